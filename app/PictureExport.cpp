@@ -1,0 +1,1 @@
+#include "app/PictureExport.h"
