@@ -10,7 +10,9 @@ namespace rtl {
 
 class TextReader {
  public:
+  // The reader keeps a view: the bytes must outlive it.
   explicit TextReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit TextReader(std::string&&) = delete;
 
   // The next line without its line end. LF ends a line; every CR is dropped
   // (one before LF is part of the line end, a lone one is ignored); Ctrl-Z

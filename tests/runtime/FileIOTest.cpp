@@ -1,0 +1,169 @@
+#include "runtime/FileIO.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "runtime/FileErrors.h"
+#include "tests/runtime/FileSizeLimit.h"
+#include "tests/runtime/ScratchFolder.h"
+
+namespace {
+
+using rtl::EInOutError;
+using rtl::EReplaceFileError;
+using rtl::WriteStage;
+
+TEST(IoErrorMessage, MapsEachCauseToItsMessage) {
+  const struct {
+    int code;
+    const char* message;
+  } cases[] = {
+      {ENOENT, "ファイルが見つかりません"},
+      {ENOTDIR, "ファイル名の指定が間違っています"},
+      {EMFILE, "オープンしたファイルが多すぎます"},
+      {ENFILE, "オープンしたファイルが多すぎます"},
+      {EACCES, "ファイルへのアクセスが拒否されました"},
+      {EPERM, "ファイルへのアクセスが拒否されました"},
+      {EROFS, "ファイルへのアクセスが拒否されました"},
+      {EISDIR, "ファイルへのアクセスが拒否されました"},
+      {ENOSPC, "I/O エラー (28)"},
+      {EBUSY, "I/O エラー (16)"},
+      {EIO, "I/O エラー (5)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rtl::IoErrorMessage(c.code), c.message) << "errno " << c.code;
+    EXPECT_EQ(EInOutError(c.code).ErrorCode(), c.code);
+  }
+}
+
+TEST(FileErrors, PictureMessagesCarryPathAndSystemText) {
+  EXPECT_EQ(rtl::EFCreateError("/no/such/a.bmp", ENOENT).Message(),
+            "ファイル \"/no/such/a.bmp\" を作成できません。No such file or directory");
+  EXPECT_EQ(rtl::EWriteError().Message(), "ストリームへの書き込みエラー");
+}
+
+class FileIO : public ::testing::Test {
+ protected:
+  ScratchFolder folder_;
+};
+
+TEST_F(FileIO, ReadErrorsNameTheCause) {
+  ScratchFolder::Write(folder_ / "plain", "x");
+  const struct {
+    std::string path;
+    int code;
+    const char* message;
+  } cases[] = {
+      {folder_ / "missing.dat", ENOENT, "ファイルが見つかりません"},
+      {folder_ / "no-folder/missing.dat", ENOENT, "ファイル名の指定が間違っています"},
+      {folder_ / "plain/below.dat", ENOTDIR, "ファイル名の指定が間違っています"},
+      {folder_.Path().string(), EISDIR, "ファイルへのアクセスが拒否されました"},
+  };
+  for (const auto& c : cases) {
+    try {
+      rtl::ReadFileBytes(c.path);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.Message(), c.message) << c.path;
+      EXPECT_EQ(error.ErrorCode(), c.code) << c.path;
+    }
+  }
+}
+
+TEST_F(FileIO, ReadsEveryByte) {
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  ScratchFolder::Write(folder_ / "all", bytes);
+  EXPECT_EQ(rtl::ReadFileBytes(folder_ / "all"), bytes);
+  ScratchFolder::Write(folder_ / "empty", "");
+  EXPECT_EQ(rtl::ReadFileBytes(folder_ / "empty"), "");
+}
+
+TEST_F(FileIO, ReadStopsSoonAfterTheLinesAsked) {
+  const std::string lines = "1\n2\n3\n";
+  ScratchFolder::Write(folder_ / "long", lines + std::string(4'000'000, 'z'));
+  const std::string head = rtl::ReadFileBytes(folder_ / "long", 3);
+  EXPECT_TRUE(head.starts_with(lines));
+  EXPECT_LT(head.size(), 1'000'000u);
+}
+
+TEST_F(FileIO, ReplaceCreatesAndFullyReplaces) {
+  const std::string path = folder_ / "f.dat";
+  rtl::ReplaceFile(path, std::string(1000, 'o'));
+  EXPECT_EQ(ScratchFolder::Read(path), std::string(1000, 'o'));
+  rtl::ReplaceFile(path, "new\r\n");
+  EXPECT_EQ(ScratchFolder::Read(path), "new\r\n");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.dat"});
+}
+
+TEST_F(FileIO, ReplaceKeepsPermissionsAndNewFilesFollowTheUmask) {
+  const std::string kept = folder_ / "kept";
+  ScratchFolder::Write(kept, "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  const mode_t oldMask = ::umask(022);
+  rtl::ReplaceFile(kept, "new");
+  rtl::ReplaceFile(folder_ / "fresh", "new");
+  ::umask(oldMask);
+
+  struct stat info{};
+  ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat((folder_ / "fresh").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(FileIO, ReplaceThroughALinkReplacesTheLinkedFile) {
+  ScratchFolder::Write(folder_ / "real", "old");
+  std::filesystem::create_symlink("real", folder_.Path() / "link");
+  rtl::ReplaceFile(folder_ / "link", "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path() / "link"));
+  EXPECT_EQ(ScratchFolder::Read(folder_ / "real"), "new");
+}
+
+TEST_F(FileIO, ReplaceFailuresTellTheStage) {
+  const struct {
+    std::string path;
+    WriteStage stage;
+    int code;
+    const char* message;
+  } cases[] = {
+      {folder_ / "no-folder/f.dat", WriteStage::Create, ENOENT, "ファイル名の指定が間違っています"},
+      {folder_.Path().string(), WriteStage::Create, EISDIR, "ファイルへのアクセスが拒否されました"},
+      {"/dev/full", WriteStage::Write, ENOSPC, "I/O エラー (28)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      rtl::ReplaceFile(c.path, "some bytes");
+      ADD_FAILURE() << c.path << " was written";
+    } catch (const EReplaceFileError& error) {
+      EXPECT_EQ(error.Stage(), c.stage) << c.path;
+      EXPECT_EQ(error.ErrorCode(), c.code) << c.path;
+      EXPECT_EQ(error.Message(), c.message) << c.path;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(FileIO, FailedReplaceLeavesTheOldFileWholeAndNoTemporaryFile) {
+  const std::string path = folder_ / "f.dat";
+  const std::string old = "old contents\r\n";
+  ScratchFolder::Write(path, old);
+  {
+    const FileSizeLimit limit(100);
+    try {
+      rtl::ReplaceFile(path, std::string(5000, 'n'));
+      ADD_FAILURE() << "the write went through";
+    } catch (const EReplaceFileError& error) {
+      EXPECT_EQ(error.Stage(), WriteStage::Write);
+      EXPECT_EQ(error.ErrorCode(), EFBIG);
+    }
+  }
+  EXPECT_EQ(ScratchFolder::Read(path), old);
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.dat"});
+}
+
+}  // namespace
