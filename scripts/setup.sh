@@ -5,6 +5,7 @@ BUILD_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev
   libjpeg62-turbo-dev
+  libpng-dev
   fonts-ipafont-gothic
 )
 TEST_PACKAGES=(
