@@ -1,1 +1,30 @@
+// The parameter file: the depth and the ten field texts as eleven CR LF lines.
+// Reads and writes bytes and files; knows no controls and shows no dialogs.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view ParamFilter = "Data files (*.dat)|*.DAT|All files (*.*)|*.*";
+inline constexpr std::string_view ParamDefaultExt = "dat";
+
+// Receives what a load reads: the depth first, then the fields in order.
+class ParamSink {
+ public:
+  virtual ~ParamSink() = default;
+  virtual void SetDepth(std::int32_t depth) = 0;                    // raw value; the receiver clamps
+  virtual void SetField(int index, const std::string& text) = 0;   // index 0 = Edit1 .. 9 = Edit10
+};
+
+// The file's bytes: depth, then the fields, each line ending in CR LF.
+std::string FormatParamFile(std::int32_t depth, const std::array<std::string, 10>& fields);
+
+// Reads the bytes of a parameter file into sink. Line 1 is converted before
+// anything reaches the sink; throws rtl::EConvertError when it is no integer.
+void ReadParamFile(std::string_view bytes, ParamSink& sink);
+
+// Throw the rtl errors of the file layer with their messages.
+void SaveParamFile(const std::string& path, std::int32_t depth, const std::array<std::string, 10>& fields);
+void LoadParamFile(const std::string& path, ParamSink& sink);
