@@ -1,0 +1,79 @@
+#include "runtime/PngWriter.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/BmpWriter.h"
+#include "runtime/Errors.h"
+#include "tests/render/PictureDecode.h"
+
+namespace {
+
+struct SizeCase {
+  int Width;
+  int Height;
+};
+
+class PngWriterSizes : public testing::TestWithParam<SizeCase> {};
+
+// Every palette index appears, in a pattern that differs between rows.
+rtl::Bitmap8 Pattern(int width, int height) {
+  rtl::Bitmap8 bitmap(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bitmap.Row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
+  }
+  return bitmap;
+}
+
+TEST_P(PngWriterSizes, DecodesToTheIndicesAndPaletteOfTheCanvas) {
+  const rtl::Bitmap8 bitmap = Pattern(GetParam().Width, GetParam().Height);
+  const render_test::IndexedPicture png = render_test::DecodePng(rtl::EncodePng(bitmap));
+  ASSERT_EQ(png.Width, bitmap.Width());
+  ASSERT_EQ(png.Height, bitmap.Height());
+  ASSERT_EQ(png.Palette.size(), 256u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(png.Palette[i], rtl::Bitmap8::Palette()[i]) << "palette entry " << i;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      ASSERT_EQ(png.IndexAt(x, y), bitmap.IndexAt(x, y)) << "pixel " << x << ", " << y;
+    }
+  }
+}
+
+TEST_P(PngWriterSizes, ShowsTheSameColoursAsTheBmp) {
+  const rtl::Bitmap8 bitmap = Pattern(GetParam().Width, GetParam().Height);
+  const render_test::IndexedPicture png = render_test::DecodePng(rtl::EncodePng(bitmap));
+  const render_test::IndexedPicture bmp = render_test::DecodeBmp(rtl::EncodeBmp(bitmap));
+  ASSERT_EQ(png.Width, bmp.Width);
+  ASSERT_EQ(png.Height, bmp.Height);
+  for (int y = 0; y < png.Height; ++y) {
+    for (int x = 0; x < png.Width; ++x) {
+      ASSERT_EQ(png.ColorAt(x, y), bmp.ColorAt(x, y)) << "pixel " << x << ", " << y;
+    }
+  }
+}
+
+// 1 × 1 and 3 × 2 need row padding in the BMP; 401 is an odd canvas side.
+INSTANTIATE_TEST_SUITE_P(Sizes, PngWriterSizes,
+                         testing::Values(SizeCase{1, 1}, SizeCase{3, 2}, SizeCase{17, 5}, SizeCase{1, 300},
+                                         SizeCase{400, 400}, SizeCase{401, 399}));
+
+TEST(PngWriter, SameCanvasGivesTheSameBytes) {
+  const rtl::Bitmap8 bitmap = Pattern(40, 30);
+  EXPECT_EQ(rtl::EncodePng(bitmap), rtl::EncodePng(bitmap));
+}
+
+TEST(PngWriter, IsAnEightBitPalettePicture) {
+  const std::vector<std::uint8_t> bytes = rtl::EncodePng(rtl::Bitmap8(5, 4));
+  const render_test::IndexedPicture png = render_test::DecodePng(bytes);
+  EXPECT_EQ(png.ColorType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(png.BitDepth, 8);
+  // A white canvas is one index everywhere: the palette's white.
+  EXPECT_EQ(png.IndexAt(4, 3), rtl::Bitmap8::NearestIndex(rtl::clWhite));
+}
+
+}  // namespace
