@@ -1,0 +1,210 @@
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+#include <vector>
+
+#include "ModalDialog.h"
+#include "toolkit/FileDialogs.h"
+
+using tk::TFileDialogReply;
+using tk::TFileDialogRequest;
+using tk::TFilterEntry;
+
+namespace {
+
+const std::string kDataFilter = "Data files (*.dat)|*.DAT|All files (*.*)|*.*";
+
+std::string Str(const QString& s) { return s.toStdString(); }
+
+// Answers with reply (or cancels) and keeps the request it was given.
+struct Scripted {
+  std::vector<TFileDialogRequest> requests;
+  auto Answer(std::optional<TFileDialogReply> reply) {
+    return [this, reply](const TFileDialogRequest& request) {
+      requests.push_back(request);
+      return reply;
+    };
+  }
+};
+
+}  // namespace
+
+class FileDialogsTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir root_;
+  QString startDir_;
+
+  QString Folder(const QString& name) {
+    QDir(root_.path()).mkpath(name);
+    return QDir(root_.path()).filePath(name);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(root_.isValid());
+    startDir_ = QDir::currentPath();
+  }
+  void init() { QVERIFY(QDir::setCurrent(Folder("start"))); }
+  void cleanupTestCase() { QDir::setCurrent(startDir_); }
+
+  void filterSplitsIntoEntries_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<std::vector<TFilterEntry>>("entries");
+    QTest::newRow("two entries") << QString::fromStdString(kDataFilter)
+                                 << std::vector<TFilterEntry>{{"Data files (*.dat)", "*.DAT"}, {"All files (*.*)", "*.*"}};
+    QTest::newRow("several patterns") << "画像 (*.jpg;*.bmp)|*.jpg;*.bmp"
+                                      << std::vector<TFilterEntry>{{"画像 (*.jpg;*.bmp)", "*.jpg;*.bmp"}};
+    QTest::newRow("description without pattern") << "A|*.a|B" << std::vector<TFilterEntry>{{"A", "*.a"}};
+    QTest::newRow("empty") << "" << std::vector<TFilterEntry>{};
+  }
+  void filterSplitsIntoEntries() {
+    QFETCH(QString, filter);
+    QFETCH(std::vector<TFilterEntry>, entries);
+    QCOMPARE(tk::ParseFilter(filter.toStdString()), entries);
+  }
+
+  void firstRequestStartsInTheCurrentDirectory() {
+    tk::TSaveDialog dialog;
+    dialog.SetFilter(kDataFilter);
+    const TFileDialogRequest request = dialog.Request();
+    QVERIFY(request.Save);
+    QCOMPARE(request.Directory, Str(Folder("start")));
+    QCOMPARE(request.FilterIndex, 1);
+    QCOMPARE(request.FileName, std::string());
+    QCOMPARE(request.Filters.size(), 2u);
+    QVERIFY(!tk::TOpenDialog().Request().Save);
+  }
+
+  void initialDirIsUsedUntilAFileIsRemembered() {
+    tk::TOpenDialog dialog;
+    dialog.SetInitialDir(Str(Folder("initial")));
+    QCOMPARE(dialog.Request().Directory, Str(Folder("initial")));
+    dialog.Answer = Scripted().Answer(TFileDialogReply{Str(Folder("other") + "/a.dat"), 1});
+    QVERIFY(dialog.Execute(nullptr));
+    QCOMPARE(dialog.Request().Directory, Str(Folder("other")));
+  }
+
+  void confirmedNameIsCompletedToAFullPath_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("defaultExt");
+    QTest::addColumn<QString>("expected");  // relative to the root folder
+    QTest::newRow("extension added") << "fig" << "dat" << "start/fig.dat";
+    QTest::newRow("own extension kept") << "fig.txt" << "dat" << "start/fig.txt";
+    QTest::newRow("dot in folder only") << "../sub.d/fig" << "bmp" << "sub.d/fig.bmp";
+    QTest::newRow("no default extension") << "fig" << "" << "start/fig";
+    QTest::newRow("absolute name") << QDir(QDir::tempPath()).filePath("z.jpg") << "bmp" << "";
+  }
+  void confirmedNameIsCompletedToAFullPath() {
+    QFETCH(QString, typed);
+    QFETCH(QString, defaultExt);
+    QFETCH(QString, expected);
+    tk::TSaveDialog dialog;
+    dialog.SetDefaultExt(defaultExt.toStdString());
+    dialog.SetOptions({tk::TOpenOption::ofNoChangeDir});
+    dialog.Answer = Scripted().Answer(TFileDialogReply{typed.toStdString(), 1});
+    QVERIFY(dialog.Execute(nullptr));
+    const QString full = expected.isEmpty() ? typed : QDir::cleanPath(QDir(root_.path()).filePath(expected));
+    QCOMPARE(QString::fromStdString(dialog.FileName()), full);
+  }
+
+  void confirmRemembersEntryAndNameAndMovesTheCurrentDirectory() {
+    tk::TSavePictureDialog dialog;
+    dialog.SetFilter("A|*.a|B|*.b|C|*.c");
+    Scripted script;
+    dialog.Answer = script.Answer(TFileDialogReply{"../pics/p", 3});
+    dialog.SetDefaultExt("bmp");
+    Folder("pics");
+    QVERIFY(dialog.Execute(nullptr));
+    QCOMPARE(dialog.FilterIndex(), 3);
+    QCOMPARE(QString::fromStdString(dialog.FileName()), Folder("pics") + "/p.bmp");
+    QCOMPARE(QDir::currentPath(), Folder("pics"));
+
+    QVERIFY(dialog.Execute(nullptr));
+    QCOMPARE(script.requests.back().FilterIndex, 3);
+    QCOMPARE(QString::fromStdString(script.requests.back().FileName), Folder("pics") + "/p.bmp");
+    QCOMPARE(QString::fromStdString(script.requests.back().Directory), Folder("pics"));
+  }
+
+  void noChangeDirKeepsTheCurrentDirectory() {
+    tk::TOpenDialog dialog;
+    dialog.SetOptions({tk::TOpenOption::ofNoChangeDir});
+    Folder("elsewhere");
+    dialog.Answer = Scripted().Answer(TFileDialogReply{"../elsewhere/f.dat", 1});
+    QVERIFY(dialog.Execute(nullptr));
+    QCOMPARE(QDir::currentPath(), Folder("start"));
+  }
+
+  void cancelRemembersNothing() {
+    tk::TOpenDialog dialog;
+    dialog.SetFilter(kDataFilter);
+    dialog.Answer = Scripted().Answer(TFileDialogReply{"kept.dat", 2});
+    QVERIFY(dialog.Execute(nullptr));
+    Folder("away");
+    QVERIFY(QDir::setCurrent(Folder("away")));
+    dialog.Answer = Scripted().Answer(std::nullopt);
+    QVERIFY(!dialog.Execute(nullptr));
+    QCOMPARE(QString::fromStdString(dialog.FileName()), Folder("start") + "/kept.dat");
+    QCOMPARE(dialog.FilterIndex(), 2);
+    QCOMPARE(QDir::currentPath(), Folder("away"));
+  }
+
+  void filterIndexOutsideTheEntriesOffersTheFirst_data() {
+    QTest::addColumn<int>("index");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("past the end") << 3;
+  }
+  void filterIndexOutsideTheEntriesOffersTheFirst() {
+    QFETCH(int, index);
+    tk::TOpenDialog dialog;
+    dialog.SetFilter(kDataFilter);
+    dialog.SetFilterIndex(index);
+    QCOMPARE(dialog.Request().FilterIndex, 1);
+  }
+
+  // The real dialog shows the descriptions as given, the remembered entry,
+  // asks no overwrite question and needs no existing file.
+  void realDialogShowsTheSettings_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("save") << true;
+    QTest::newRow("open") << false;
+  }
+  void realDialogShowsTheSettings() {
+    QFETCH(bool, save);
+    std::unique_ptr<tk::TFileDialog> dialog;
+    if (save)
+      dialog = std::make_unique<tk::TSaveDialog>();
+    else
+      dialog = std::make_unique<tk::TOpenDialog>();
+    dialog->SetFilter(kDataFilter);
+    dialog->SetFilterIndex(2);
+    dialog->SetDefaultExt("dat");
+    bool seen = false;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+      seen = true;
+      QCOMPARE(d->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+      QCOMPARE(d->fileMode(), QFileDialog::AnyFile);
+      QVERIFY(d->testOption(QFileDialog::DontConfirmOverwrite));
+      QCOMPARE(d->directory().absolutePath(), Folder("start"));
+      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+      QVERIFY(types);
+      QCOMPARE(types->count(), 2);
+      QCOMPARE(types->itemText(0), QStringLiteral("Data files (*.dat)"));
+      QCOMPARE(types->itemText(1), QStringLiteral("All files (*.*)"));
+      QCOMPARE(types->currentIndex(), 1);
+      types->setCurrentIndex(0);
+      d->selectFile(QStringLiteral("missing"));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    QVERIFY(dialog->Execute(nullptr));
+    QVERIFY(seen);
+    QCOMPARE(QString::fromStdString(dialog->FileName()), Folder("start") + "/missing.dat");
+    QCOMPARE(dialog->FilterIndex(), 1);
+  }
+};
+
+QTEST_MAIN(FileDialogsTest)
+#include "FileDialogsTest.moc"

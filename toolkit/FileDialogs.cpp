@@ -1,0 +1,123 @@
+#include "toolkit/FileDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+namespace tk {
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A Windows-style pattern as a Qt wildcard: file systems here are case
+// sensitive, so "*.DAT" must still list "x.dat"; "*.*" means every file.
+QString QtPattern(const QString& pattern) {
+  if (pattern == QLatin1String("*.*")) return QStringLiteral("*");
+  QString out;
+  for (const QChar c : pattern) {
+    if (c.isLetter() && c.toLower() != c.toUpper())
+      out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+    else
+      out += c;
+  }
+  return out;
+}
+
+// The entry as Qt's name filter. The dialog hides the parenthesised patterns
+// it matches with, so the user sees the description exactly as given.
+QString QtNameFilter(const TFilterEntry& entry) {
+  QStringList patterns;
+  for (const QString& p : FromUtf8(entry.Pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    patterns << QtPattern(p.trimmed());
+  return FromUtf8(entry.Description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+         QLatin1Char(')');
+}
+
+}  // namespace
+
+std::vector<TFilterEntry> ParseFilter(const std::string& filter) {
+  std::vector<TFilterEntry> entries;
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  while (start <= filter.size() && !filter.empty()) {
+    const auto bar = filter.find('|', start);
+    if (bar == std::string::npos) {
+      parts.push_back(filter.substr(start));
+      break;
+    }
+    parts.push_back(filter.substr(start, bar - start));
+    start = bar + 1;
+  }
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) entries.push_back({parts[i], parts[i + 1]});
+  return entries;
+}
+
+TFileDialogRequest TFileDialog::Request() const {
+  TFileDialogRequest request;
+  request.Save = save_;
+  request.Filters = ParseFilter(filter_);
+  const int count = int(request.Filters.size());
+  request.FilterIndex = filterIndex_ >= 1 && filterIndex_ <= count ? filterIndex_ : 1;
+  request.FileName = fileName_;
+  // The remembered name's folder first, then InitialDir, then the process's
+  // current directory.
+  const QFileInfo remembered(FromUtf8(fileName_));
+  if (!fileName_.empty() && remembered.isAbsolute())
+    request.Directory = ToUtf8(remembered.absolutePath());
+  else if (!initialDir_.empty())
+    request.Directory = ToUtf8(QDir(FromUtf8(initialDir_)).absolutePath());
+  else
+    request.Directory = ToUtf8(QDir::currentPath());
+  return request;
+}
+
+bool TFileDialog::Execute(QWidget* parent) {
+  const TFileDialogRequest request = Request();
+  const std::optional<TFileDialogReply> reply = Answer ? Answer(request) : RunQtDialog(parent, request);
+  if (!reply || reply->FileName.empty()) return false;
+
+  QString path = QDir::cleanPath(QDir(FromUtf8(request.Directory)).absoluteFilePath(FromUtf8(reply->FileName)));
+  if (!defaultExt_.empty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+    path += QLatin1Char('.') + FromUtf8(defaultExt_);
+
+  fileName_ = ToUtf8(path);
+  const int count = int(request.Filters.size());
+  filterIndex_ = reply->FilterIndex >= 1 && reply->FilterIndex <= count ? reply->FilterIndex : 1;
+  if (!options_.contains(TOpenOption::ofNoChangeDir)) QDir::setCurrent(QFileInfo(path).absolutePath());
+  return true;
+}
+
+std::optional<TFileDialogReply> TFileDialog::RunQtDialog(QWidget* parent,
+                                                         const TFileDialogRequest& request) const {
+  QFileDialog dialog(parent);
+  // Qt's own dialog: it honours the hidden filter details and behaves the
+  // same on every desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  const bool mustExist = !request.Save && options_.contains(TOpenOption::ofFileMustExist);
+  dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!options_.contains(TOpenOption::ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setSizeGripEnabled(options_.contains(TOpenOption::ofEnableSizing));
+  dialog.setDefaultSuffix(FromUtf8(defaultExt_));
+
+  QStringList filters;
+  for (const TFilterEntry& entry : request.Filters) filters << QtNameFilter(entry);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+  }
+  dialog.setDirectory(FromUtf8(request.Directory));
+  if (!request.FileName.empty()) dialog.selectFile(FromUtf8(request.FileName));
+
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  TFileDialogReply reply;
+  reply.FileName = ToUtf8(dialog.selectedFiles().first());
+  reply.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return reply;
+}
+
+}  // namespace tk
