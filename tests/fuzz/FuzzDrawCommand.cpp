@@ -1,0 +1,168 @@
+// Fuzz target: the Draw command on any fields, rules and depth, with the work
+// bounded before it starts. Drawn all at once and one after another, from the
+// same seed, both must end alike: the same picture, counts, box and message.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/DrawCommand.h"
+#include "engine/DrawTarget.h"
+#include "engine/Defaults.h"
+#include "engine/Engine.h"
+#include "engine/RuleTable.h"
+#include "runtime/Bitmap8.h"
+#include "runtime/Errors.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
+#include "tests/fuzz/NumberGrammar.h"
+
+namespace {
+
+constexpr std::uint64_t VisitLimit = 200000;  // keeps one input well under a second
+
+// Counts what the engine hands over one segment at a time.
+class CountingTarget : public engine::BitmapTarget {
+ public:
+  using engine::BitmapTarget::BitmapTarget;
+  void RepaintNow() override { ++repaints; }
+  std::uint64_t repaints = 0;
+};
+
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+// An upper bound of the symbols a pass visits: every character of a text once,
+// plus, while depth remains, the visits of each letter's body one level down.
+// Saturates at VisitLimit + 1.
+std::uint64_t VisitBound(const engine::RuleTable& rules, std::string_view axiom, std::int32_t depth) {
+  auto add = [](std::uint64_t a, std::uint64_t b) { return a + b > VisitLimit ? VisitLimit + 1 : a + b; };
+  std::array<std::array<std::uint64_t, 26>, 26> letterCounts{};
+  std::array<std::uint64_t, 26> lengths{};
+  for (int c = 0; c < 26; ++c) {
+    const std::string_view body = rules.Lookup(static_cast<char>('a' + c));
+    lengths[c] = body.size() > VisitLimit ? VisitLimit + 1 : body.size();
+    for (const char s : body) {
+      if (s >= 'a' && s <= 'z') ++letterCounts[c][s - 'a'];
+    }
+  }
+  // below[c]: visits of the body of c interpreted one level lower.
+  std::array<std::uint64_t, 26> below = lengths;
+  for (std::int32_t level = 1; level < depth; ++level) {
+    std::array<std::uint64_t, 26> next{};
+    for (int c = 0; c < 26; ++c) {
+      std::uint64_t sum = lengths[c];
+      for (int x = 0; x < 26; ++x) {
+        if (letterCounts[c][x] == 0) continue;
+        const std::uint64_t part = below[x] > VisitLimit / letterCounts[c][x] ? VisitLimit + 1 : below[x] * letterCounts[c][x];
+        sum = add(sum, part);
+      }
+      next[c] = sum;
+    }
+    below = next;
+  }
+  std::uint64_t total = axiom.size() > VisitLimit ? VisitLimit + 1 : axiom.size();
+  if (depth > 0) {
+    for (const char s : axiom) {
+      if (s >= 'a' && s <= 'z') total = add(total, below[s - 'a']);
+    }
+  }
+  return total;
+}
+
+struct Outcome {
+  std::optional<std::string> message;
+  engine::DrawStats stats;
+  engine::FitBox box;
+  engine::TurtleState turtle;
+  std::uint32_t randomState = 0;
+  std::vector<std::uint8_t> pixels;
+  std::uint64_t repaints = 0;
+};
+
+Outcome Draw(const engine::DrawFields& fields, std::uint32_t seed) {
+  engine::Engine engine;
+  engine.Settings.LineColor = engine::DefaultLineColor;
+  engine.Random.Seed(seed);
+  rtl::Bitmap8 canvas(400, 400);
+  CountingTarget target(canvas);
+  Outcome outcome;
+  try {
+    outcome.stats = engine::RunDrawCommand(engine, target, fields);
+  } catch (const rtl::Exception& error) {
+    outcome.message = error.Message();
+  }
+  outcome.box = engine.Box;
+  outcome.turtle = engine.Turtle;
+  outcome.randomState = engine.Random.State();
+  for (int y = 0; y < canvas.Height(); ++y) {
+    outcome.pixels.insert(outcome.pixels.end(), canvas.Row(y), canvas.Row(y) + canvas.Width());
+  }
+  outcome.repaints = target.repaints;
+  return outcome;
+}
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The messages a Draw may end with, given its fields.
+bool ExpectedMessage(const std::string& message, const engine::DrawFields& fields) {
+  for (int i = 0; i < 4; ++i) {
+    if (!grammar::IsFloatText(fields.Edit[i], '.')) {
+      return message == "'" + fields.Edit[i] + "' は浮動小数点数ではありません";
+    }
+  }
+  return message == "浮動小数点数のオーバーフロー" || message == "0 による浮動小数点数除算" ||
+         message == "不正な浮動小数点数演算命令";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  engine::DrawFields fields = engine::DefaultFields();
+  fields.Depth = static_cast<std::int32_t>(input.InRange(-2, engine::MaxDepth));
+  fields.DrawMode = static_cast<std::int32_t>(input.InRange(0, 2));
+  const auto seed = input.Raw<std::uint32_t>();
+  for (std::size_t i = 0; i < fields.Edit.size() && !input.Empty(); ++i) {
+    fields.Edit[i] = std::string(input.Until('\n'));
+  }
+
+  engine::RuleTable rules;
+  rules.Reset();
+  for (int i = 5; i < 10; ++i) rules.ApplyRuleLine(fields.Edit[i]);
+  if (VisitBound(rules, Lowered(fields.Edit[4]), fields.Depth) > VisitLimit) return -1;
+
+  const Outcome first = Draw(fields, seed);
+  engine::DrawFields oneByOne = fields;
+  oneByOne.DrawMode = 1;
+  const Outcome second = Draw(oneByOne, seed);
+
+  if (first.message) {
+    FUZZ_CHECK(ExpectedMessage(*first.message, fields), first.message->c_str());
+  } else {
+    for (int i = 0; i < 4; ++i) FUZZ_CHECK(grammar::IsFloatText(fields.Edit[i], '.'), "a field that is no number drew");
+    FUZZ_CHECK(first.stats.Segments <= first.stats.Moves, "more segments than moves");
+  }
+  FUZZ_CHECK(first.message == second.message, "the drawing modes end with different messages");
+  FUZZ_CHECK(first.stats.Moves == second.stats.Moves && first.stats.Segments == second.stats.Segments,
+             "the drawing modes count differently");
+  FUZZ_CHECK(SameBits(first.box, second.box), "the drawing modes measure different boxes");
+  FUZZ_CHECK(SameBits(first.turtle, second.turtle), "the drawing modes leave the turtle apart");
+  FUZZ_CHECK(first.randomState == second.randomState, "the drawing modes use the generator differently");
+  FUZZ_CHECK(first.pixels == second.pixels, "the drawing modes draw different pictures");
+  if (!second.message) FUZZ_CHECK(second.repaints == second.stats.Segments, "one repaint per segment");
+  if (fields.DrawMode != 1) FUZZ_CHECK(first.repaints == 0, "a repaint outside drawing mode 1");
+  return 0;
+}
