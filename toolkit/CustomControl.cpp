@@ -86,13 +86,19 @@ TCustomControl::TCustomControl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  // A click does not focus the control by itself; a control that wants the
+  // focus on a press takes it in its own reaction.
+  setFocusPolicy(Qt::NoFocus);
 }
 
 TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::SetBounds(int left, int top, int width, int height) {
+  const QSize old = size();
   setGeometry(left, top, width, height);
+  // Qt holds back the resize event of a hidden widget until it is shown; the
+  // control learns of its new size at once all the same.
+  if (!isVisible() && size() != old) Dispatch(this, [this] { Resized(); });
 }
 
 void TCustomControl::Invalidate() { update(); }
@@ -122,7 +128,7 @@ bool TCustomControl::CanFocus() const {
 void TCustomControl::SetFocus() { setFocus(Qt::OtherFocusReason); }
 
 void TCustomControl::SetTabStop(bool tabStop) {
-  setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  setFocusPolicy(tabStop ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void TCustomControl::EndLoading() {

@@ -72,7 +72,7 @@ class TCustomControl : public QWidget {
   bool CanFocus() const;
   void SetFocus();
   bool Focused() const { return hasFocus(); }
-  bool TabStop() const { return focusPolicy() == Qt::StrongFocus; }
+  bool TabStop() const { return (focusPolicy() & Qt::TabFocus) != 0; }
   void SetTabStop(bool tabStop);
 
   // While loading, properties are being read from the window's layout;
