@@ -1,0 +1,22 @@
+// The engine's one state: the three records, the rule table and the random
+// generator. The routines that work on it live in Turtle, Plot and DrawCommand.
+#pragma once
+
+#include "engine/RuleTable.h"
+#include "engine/State.h"
+#include "runtime/Random.h"
+
+namespace engine {
+
+struct Engine {
+  TurtleState Turtle;
+  DrawSettings Settings;
+  FitBox Box;
+  RuleTable Rules;
+  rtl::RandomGenerator Random;
+};
+
+// The one instance both programs use; tests make their own.
+Engine& TheEngine();
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// The turtle interpreter: expands letters through the rule table down to the
+// given depth and moves the turtle. Fitting and drawing lines is PlotSegment's job.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/DrawTarget.h"
+#include "engine/Engine.h"
+
+namespace engine {
+
+// Counts of one pass: every move, and the drawing moves.
+struct PassCounts {
+  std::uint64_t Moves = 0;
+  std::uint64_t Segments = 0;
+};
+
+// One pass over text. Measuring: every drawn segment extends engine.Box.
+// Drawing: every drawn segment goes to PlotSegment. Throws rtl math errors.
+void RunTurtle(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
+               bool measureOnly);
+// The same, also returning the pass's counts.
+PassCounts RunTurtleCounted(Engine& engine, DrawTarget& target, std::int32_t depth,
+                            std::string_view text, bool measureOnly);
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+// The error types of the program, each carrying the text the user sees, and the
+// two rules of the error box (full stop, title). Showing the box is not done here.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+class EMathError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EZeroDivide : public EMathError {
+ public:
+  EZeroDivide() : EMathError("0 による浮動小数点数除算") {}
+  using EMathError::EMathError;
+};
+
+class EOverflow : public EMathError {
+ public:
+  EOverflow() : EMathError("浮動小数点数のオーバーフロー") {}
+  using EMathError::EMathError;
+};
+
+class EInvalidOp : public EMathError {
+ public:
+  EInvalidOp() : EMathError("不正な浮動小数点数演算命令") {}
+  using EMathError::EMathError;
+};
+
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The error box text: the message, with "." added when it is not empty and
+// the first byte of its last character is greater than '.'.
+std::string ErrorBoxText(std::string_view message);
+
+// The title of the error box: the executable's file name without directory and
+// without everything from its first '.', every character after the first lower-cased.
+std::string ApplicationTitle(std::string_view executablePath);
+
+}  // namespace rtl

@@ -1,0 +1,25 @@
+// Text to number conversion with the program's error messages and the locale's
+// decimal separator. Formatting numbers is not done here.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace rtl {
+
+// Optional spaces around, optional sign, digits with at most one decimal
+// separator, optional exponent. Converted in extended precision, then stored as
+// a double: EConvertError "'<text>' は浮動小数点数ではありません" for bad text,
+// EOverflow when the value does not fit a double.
+double StrToFloat(std::string_view text);
+
+// Optional leading spaces, optional sign, decimal digits or hexadecimal after
+// "$", "x" or "0x". EConvertError "'<text>' は整数ではありません" otherwise.
+std::int32_t StrToInt(std::string_view text);
+
+// The decimal separator of the C library's LC_NUMERIC locale.
+char DecimalSeparator();
+// Called when the user's locale settings change; the separator is read afresh.
+void RefreshLocaleSettings();
+
+}  // namespace rtl
