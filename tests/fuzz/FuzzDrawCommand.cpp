@@ -1,6 +1,7 @@
 // Fuzz target: the Draw command on any fields, rules and depth, with the work
-// bounded before it starts. Drawn all at once and one after another, from the
-// same seed, both must end alike: the same picture, counts, box and message.
+// bounded before it starts. Drawn all at once on the bitmap and one after
+// another through Polyline, from the same seed, both must end alike: the same
+// picture, counts, box, turtle, generator state and message.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +26,17 @@ namespace {
 
 constexpr std::uint64_t VisitLimit = 200000;  // keeps one input well under a second
 
-// Counts what the engine hands over one segment at a time.
+// Counts the repaints; without direct access to its bitmap it receives every
+// segment through Polyline, the path the window's canvas takes.
 class CountingTarget : public engine::BitmapTarget {
  public:
-  using engine::BitmapTarget::BitmapTarget;
+  CountingTarget(rtl::Bitmap8& bitmap, bool direct) : engine::BitmapTarget(bitmap), direct_(direct) {}
   void RepaintNow() override { ++repaints; }
+  rtl::Bitmap8* DirectBitmap() override { return direct_ ? engine::BitmapTarget::DirectBitmap() : nullptr; }
   std::uint64_t repaints = 0;
+
+ private:
+  bool direct_;
 };
 
 std::string Lowered(std::string_view text) {
@@ -89,12 +95,12 @@ struct Outcome {
   std::uint64_t repaints = 0;
 };
 
-Outcome Draw(const engine::DrawFields& fields, std::uint32_t seed) {
+Outcome Draw(const engine::DrawFields& fields, std::uint32_t seed, bool direct) {
   engine::Engine engine;
   engine.Settings.LineColor = engine::DefaultLineColor;
   engine.Random.Seed(seed);
   rtl::Bitmap8 canvas(400, 400);
-  CountingTarget target(canvas);
+  CountingTarget target(canvas, direct);
   Outcome outcome;
   try {
     outcome.stats = engine::RunDrawCommand(engine, target, fields);
@@ -144,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 5; i < 10; ++i) rules.ApplyRuleLine(fields.Edit[i]);
   if (VisitBound(rules, Lowered(fields.Edit[4]), fields.Depth) > VisitLimit) return -1;
 
-  const Outcome first = Draw(fields, seed);
+  const Outcome first = Draw(fields, seed, true);
   engine::DrawFields oneByOne = fields;
   oneByOne.DrawMode = 1;
-  const Outcome second = Draw(oneByOne, seed);
+  const Outcome second = Draw(oneByOne, seed, false);
 
   if (first.message) {
     FUZZ_CHECK(ExpectedMessage(*first.message, fields), first.message->c_str());

@@ -33,6 +33,7 @@ class RecordingTarget : public engine::BitmapTarget {
     engine::BitmapTarget::Polyline(x1, y1, x2, y2);
   }
   void RepaintNow() override { ++repaints; }
+  rtl::Bitmap8* DirectBitmap() override { return nullptr; }  // every line through Polyline
   std::optional<rtl::TColor> pen;
   std::array<int, 4> ends{};
   int lines = 0;
