@@ -1,0 +1,38 @@
+#include "app/RadioGroup.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <algorithm>
+
+namespace {
+constexpr int kItemIndent = 8;  // from the frame's left edge to the item
+}  // namespace
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)) {}
+
+void TRadioGroup::SetItems(const QStringList& items) {
+  qDeleteAll(buttons_);
+  buttons_.clear();
+  // The items share the frame's inside evenly, one row each, in one column.
+  QStyleOptionGroupBox option;
+  initStyleOption(&option);
+  const QRect inside = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
+  const int rows = std::max(1, int(items.size()));
+  const int rowHeight = inside.height() / rows;
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QRadioButton(items[i], this);
+    button->setGeometry(inside.left() + kItemIndent, inside.top() + i * rowHeight,
+                        inside.width() - 2 * kItemIndent, rowHeight);
+    group_->addButton(button, i);
+    buttons_.push_back(button);
+    button->show();
+  }
+}
+
+int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (QAbstractButton* button = group_->button(index)) button->setChecked(true);
+}

@@ -1,0 +1,463 @@
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "engine/Engine.h"
+#include "runtime/Bitmap8.h"
+#include "runtime/Color.h"
+
+namespace {
+
+const rtl::TColor kOrange = rtl::RGBColor(250, 128, 10);
+
+const char* const kDefaultTexts[10] = {
+    "90", "36", "1.0", "0.0", "[X]++[X]++[X]++[X]++[X]", "W=YF++ZF----XF[-YF----WF]++",
+    "X=+YF--ZF[---WF--XF]+", "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+
+bool OnFrame(int x, int y) { return x == 0 || y == 0 || x == 399 || y == 399; }
+
+std::vector<std::uint8_t> Pixels(const rtl::Bitmap8& bitmap) {
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    pixels.insert(pixels.end(), bitmap.Row(y), bitmap.Row(y) + bitmap.Width());
+  return pixels;
+}
+
+struct Extent {
+  int count = 0, left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+};
+
+// Where pixels of color lie on the canvas; also fails on any pixel that is
+// neither the frame, white nor color.
+Extent PixelsOf(const rtl::Bitmap8& canvas, rtl::TColor color, bool* foreign) {
+  Extent e;
+  *foreign = false;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const rtl::TColor c = canvas.ColorAt(x, y);
+      if (OnFrame(x, y)) continue;
+      if (c == color) {
+        ++e.count;
+        e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+        e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+      } else if (c != rtl::clWhite) {
+        *foreign = true;
+      }
+    }
+  }
+  return e;
+}
+
+// A window whose error box records its texts.
+struct Window {
+  TForm1 form;
+  std::vector<std::string> errors;
+  Window() {
+    form.ErrorDisplay.Answer = [this](const tk::ErrorBoxContent& box) { errors.push_back(box.Text); };
+  }
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+QString Read(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
+  return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+class Unit1Test : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir folder_;
+  QString startDir_;
+
+  QString Path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(folder_.isValid());
+    startDir_ = QDir::currentPath();
+  }
+  void init() { QDir::setCurrent(folder_.path()); }
+  void cleanupTestCase() { QDir::setCurrent(startDir_); }
+
+  void startState() {
+    Window w;
+    w.form.show();
+    const rtl::Bitmap8& canvas = w.form.Image1->Picture();
+    QCOMPARE(canvas.Width(), 400);
+    QCOMPARE(canvas.Height(), 400);
+    const QImage shown = w.form.Image1->grab().toImage();
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        const rtl::TColor expected = OnFrame(x, y) ? rtl::clBlack : rtl::clWhite;
+        if (canvas.ColorAt(x, y) != expected) QFAIL(qPrintable(QString("canvas pixel %1,%2").arg(x).arg(y)));
+        const QColor seen = shown.pixelColor(x, y);
+        if (rtl::RGBColor(seen.red(), seen.green(), seen.blue()) != expected)
+          QFAIL(qPrintable(QString("shown pixel %1,%2").arg(x).arg(y)));
+      }
+    }
+    QVERIFY(w.form.Image2->isHidden());
+    QCOMPARE(w.form.Image2->size(), QSize(25, 25));
+    const auto edits = w.form.Edits();
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      QCOMPARE(edits[i]->text(), QString::fromUtf8(kDefaultTexts[i]));
+      QCOMPARE(edits[i]->maxLength(), INT_MAX);
+    }
+    QCOMPARE(w.form.DigitBar1->Position(), 5);
+    QCOMPARE(w.form.RadioGroup1->ItemIndex(), 0);
+    QCOMPARE(w.form.RadioGroup1->Button(0)->text(), QStringLiteral("まとめて描く"));
+    QCOMPARE(engine::TheEngine().Settings.LineColor, rtl::clBlue);
+    QCOMPARE(w.form.windowTitle(), QStringLiteral("L-system"));
+    QVERIFY(w.errors.empty());
+  }
+
+  void longTextReachesTheEngineWhole() {
+    Window w;
+    const QString axiom = QString(40000, QLatin1Char('+')) + QStringLiteral("Ｆ");
+    w.form.Edit5->setText(axiom);
+    QCOMPARE(w.form.FieldTexts()[4], axiom.toUtf8().toStdString());
+  }
+
+  void drawPaintsTheFigureInsideTheSquare() {
+    Window w;
+    w.form.show();
+    w.form.Button1->click();
+    QVERIFY(w.errors.empty());
+    bool foreign = false;
+    const Extent blue = PixelsOf(w.form.Image1->Picture(), rtl::clBlue, &foreign);
+    QVERIFY(!foreign);
+    QVERIFY(blue.count > 1000);
+    QCOMPARE(blue.top, 10);
+    QCOMPARE(blue.bottom, 390);
+    QVERIFY(blue.left >= 10);
+    QVERIFY(blue.right <= 390);
+    QVERIFY(w.form.Image2->isHidden());
+  }
+
+  void failedDrawShowsItsMessage_data() {
+    QTest::addColumn<QStringList>("fields");  // "n=text" puts text into Edit<n>
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty noise") << QStringList{"4="} << 5 << "'' は浮動小数点数ではありません.";
+    QTest::newRow("not a number") << QStringList{"1=ninety"} << 5 << "'ninety' は浮動小数点数ではありません.";
+    QTest::newRow("beyond double") << QStringList{"2=1e400"} << 5 << "浮動小数点数のオーバーフロー.";
+    // f keeps the identity rule, so its one move has length 0 at depth 1.
+    QTest::newRow("zero extent") << QStringList{"3=0", "5=f", "10="} << 1 << "0 による浮動小数点数除算.";
+  }
+  void failedDrawShowsItsMessage() {
+    QFETCH(QStringList, fields);
+    QFETCH(int, depth);
+    QFETCH(QString, message);
+    Window w;
+    w.form.show();
+    const std::vector<std::uint8_t> before = Pixels(w.form.Image1->Picture());
+    for (const QString& field : fields) {
+      const qsizetype eq = field.indexOf('=');
+      w.form.Edits()[std::size_t(field.left(eq).toInt() - 1)]->setText(field.mid(eq + 1));
+    }
+    w.form.DigitBar1->SetPosition(depth);
+    w.form.Button1->click();
+    QCOMPARE(w.errors, std::vector<std::string>{message.toStdString()});
+    QVERIFY(!w.form.Image2->isHidden());
+    QVERIFY(Pixels(w.form.Image1->Picture()) == before);
+  }
+
+  // Mode 1 repaints the canvas once per segment while the command runs;
+  // mode 0 leaves the painting to the event loop.
+  void drawingModeDecidesTheRepaints_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("paints");
+    QTest::newRow("all at once") << 0 << 0;
+    QTest::newRow("one after another") << 1 << 4;
+  }
+  void drawingModeDecidesTheRepaints() {
+    QFETCH(int, mode);
+    QFETCH(int, paints);
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QCoreApplication::processEvents();
+    w.form.Edit5->setText("f+f+f+f");
+    w.form.Edit2->setText("90");
+    w.form.DigitBar1->SetPosition(0);
+    w.form.RadioGroup1->Button(mode)->setChecked(true);
+    PaintCounter counter(w.form.Image1);
+    w.form.Button1->click();
+    QCOMPARE(counter.paints, paints);
+    QVERIFY(w.errors.empty());
+  }
+
+  void clearRestoresTheStartCanvas() {
+    Window w;
+    const std::vector<std::uint8_t> start = Pixels(w.form.Image1->Picture());
+    w.form.Button1->click();
+    QVERIFY(Pixels(w.form.Image1->Picture()) != start);
+    w.form.Button2->click();
+    QVERIFY(Pixels(w.form.Image1->Picture()) == start);
+    // The black pen left by Clear does not colour the next figure.
+    w.form.Button1->click();
+    bool foreign = false;
+    QVERIFY(PixelsOf(w.form.Image1->Picture(), rtl::clBlue, &foreign).count > 1000);
+    QVERIFY(!foreign);
+    QVERIFY(w.errors.empty());
+  }
+
+  void colourDialogKeepsItsOwnColour() {
+    Window w;
+    std::vector<rtl::TColor> opened;
+    auto answer = [&](std::optional<rtl::TColor> choice) {
+      w.form.ColorDialog1.Answer = [&opened, choice](tk::TColorDialogState& state) {
+        opened.push_back(state.Color);
+        if (choice) state.Color = *choice;
+        return choice.has_value();
+      };
+    };
+    answer(kOrange);
+    w.form.Button4->click();
+    QCOMPARE(engine::TheEngine().Settings.LineColor, kOrange);
+    answer(std::nullopt);
+    w.form.Button4->click();
+    QCOMPARE(opened, (std::vector<rtl::TColor>{rtl::clBlack, kOrange}));
+    QCOMPARE(engine::TheEngine().Settings.LineColor, kOrange);
+
+    // Drawn in the palette's nearest colour; LineColor keeps the exact value.
+    w.form.Button1->click();
+    const rtl::TColor nearest = rtl::Bitmap8::Palette()[rtl::Bitmap8::NearestIndex(kOrange)];
+    bool foreign = false;
+    QVERIFY(PixelsOf(w.form.Image1->Picture(), nearest, &foreign).count > 1000);
+    QVERIFY(!foreign);
+  }
+
+  void quitClosesTheWindow() {
+    Window w;
+    w.form.show();
+    w.form.Button5->click();
+    QVERIFY(!w.form.isVisible());
+  }
+
+  void tabOrder() {
+    Window w;
+    w.form.show();
+    QApplication::setActiveWindow(&w.form);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    TForm1& f = w.form;
+    const std::vector<QWidget*> expected{f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.DigitBar1,
+                                         f.Edit1,   f.Edit2,   f.Edit3,   f.Edit4,   f.Edit5,   f.Edit6,
+                                         f.Edit7,   f.Edit8,   f.Edit9,   f.Edit10,  f.RadioGroup1->Button(0),
+                                         f.Button6, f.Button7, f.Button1};
+    f.Button1->setFocus();
+    std::vector<QWidget*> seen{QApplication::focusWidget()};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      seen.push_back(QApplication::focusWidget());
+    }
+    QCOMPARE(seen, expected);
+  }
+
+  void arrowKeysMoveBetweenControlsThatDoNotClaimThem_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("down from a button") << "Button1" << int(Qt::Key_Down) << "Button2";
+    QTest::newRow("right from a button") << "Button2" << int(Qt::Key_Right) << "Button3";
+    QTest::newRow("up from a button") << "Button3" << int(Qt::Key_Up) << "Button2";
+    QTest::newRow("left wraps to the last") << "Button1" << int(Qt::Key_Left) << "Button7";
+    QTest::newRow("edit keeps the arrows") << "Edit1" << int(Qt::Key_Down) << "Edit1";
+    QTest::newRow("digit bar keeps the arrows") << "DigitBar1" << int(Qt::Key_Up) << "DigitBar1";
+  }
+  void arrowKeysMoveBetweenControlsThatDoNotClaimThem() {
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    Window w;
+    w.form.show();
+    QApplication::setActiveWindow(&w.form);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    auto named = [&](const QString& name) { return w.form.findChild<QWidget*>(name); };
+    QVERIFY(named(from) && named(to));
+    named(from)->setFocus();
+    QTest::keyClick(named(from), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), named(to));
+  }
+
+  // Accelerators press their buttons (Qt animates the press, so the click
+  // arrives from the event loop).
+  void altLetterPressesTheButton() {
+    Window w;
+    w.form.show();
+    QApplication::setActiveWindow(&w.form);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    w.form.Edit1->setFocus();
+    QSignalSpy clicked(w.form.Button1, &QPushButton::clicked);
+    QTest::keyClick(w.form.Edit1, Qt::Key_D, Qt::AltModifier);
+    QVERIFY(clicked.wait());
+    bool foreign = false;
+    QVERIFY(PixelsOf(w.form.Image1->Picture(), rtl::clBlue, &foreign).count > 1000);
+  }
+
+  void saveParametersWritesTheFields() {
+    Window w;
+    std::vector<tk::TFileDialogRequest> requests;
+    w.form.SaveDialog1.Answer = [&](const tk::TFileDialogRequest& request) {
+      requests.push_back(request);
+      return std::optional<tk::TFileDialogReply>({"start", 1});
+    };
+    w.form.Button6->click();
+    QVERIFY(w.errors.empty());
+    QCOMPARE(requests.size(), 1u);
+    QVERIFY(requests[0].Save);
+    QCOMPARE(requests[0].Directory, folder_.path().toStdString());
+    QCOMPARE(requests[0].Filters.size(), 2u);
+    QCOMPARE(requests[0].Filters[0].Description, std::string("Data files (*.dat)"));
+    QCOMPARE(Read(Path("start.dat")),
+             QStringLiteral("5\r\n90\r\n36\r\n1.0\r\n0.0\r\n[X]++[X]++[X]++[X]++[X]\r\n"
+                            "W=YF++ZF----XF[-YF----WF]++\r\nX=+YF--ZF[---WF--XF]+\r\n"
+                            "Y=-WF++XF[+++YF++ZF]-\r\nZ=--YF++++WF[+ZF++++XF]--XF\r\nF=\r\n"));
+    QCOMPARE(QFile(Path("start.dat")).size(), 154);
+  }
+
+  void parametersRoundTripThroughTheControls() {
+    Window w;
+    const QString axiom = QStringLiteral(" 日本語の軸 [X] ");
+    w.form.Edit5->setText(axiom);
+    w.form.Edit10->clear();
+    w.form.DigitBar1->SetPosition(9);
+    const auto reply = [](const tk::TFileDialogRequest&) {
+      return std::optional<tk::TFileDialogReply>({"round.dat", 1});
+    };
+    w.form.SaveDialog1.Answer = reply;
+    w.form.Button6->click();
+
+    Window other;
+    other.form.OpenDialog1.Answer = reply;
+    other.form.Button7->click();
+    QVERIFY(other.errors.empty());
+    QCOMPARE(other.form.DigitBar1->Position(), 9);
+    QCOMPARE(other.form.Edit5->text(), axiom);
+    QCOMPARE(other.form.Edit10->text(), QString());
+    QCOMPARE(other.form.Edit9->text(), QString::fromUtf8(kDefaultTexts[8]));
+  }
+
+  // Loading sets the depth and the fields only: no drawing, no colour or
+  // mode change; a bad first line changes nothing.
+  void loadParameters_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("edit1");
+    QTest::addColumn<QString>("edit3");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("three lines, depth clamped") << QByteArray("20\r\nA\r\nB\r\n") << 14 << "A" << "" << "";
+    QTest::newRow("negative depth") << QByteArray("-3\nx\ny\nz\n") << 0 << "x" << "z" << "";
+    QTest::newRow("not an integer") << QByteArray("7.0\r\nA\r\n") << 5 << "90" << "1.0"
+                                    << "'7.0' は整数ではありません.";
+    QTest::newRow("missing file") << QByteArray() << 5 << "90" << "1.0" << "ファイルが見つかりません.";
+  }
+  void loadParameters() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, depth);
+    QFETCH(QString, edit1);
+    QFETCH(QString, edit3);
+    QFETCH(QString, message);
+    const QString name = QStringLiteral("load-%1.dat").arg(QTest::currentDataTag()).replace(' ', '-');
+    if (!bytes.isEmpty()) {
+      QFile file(Path(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    Window w;
+    w.form.RadioGroup1->SetItemIndex(1);
+    engine::TheEngine().Settings.LineColor = kOrange;
+    const std::vector<std::uint8_t> canvas = Pixels(w.form.Image1->Picture());
+    w.form.OpenDialog1.Answer = [&](const tk::TFileDialogRequest&) {
+      return std::optional<tk::TFileDialogReply>({name.toStdString(), 1});
+    };
+    w.form.Button7->click();
+    QCOMPARE(w.errors, message.isEmpty() ? std::vector<std::string>{}
+                                         : std::vector<std::string>{message.toStdString()});
+    QCOMPARE(w.form.DigitBar1->Position(), depth);
+    QCOMPARE(w.form.Edit1->text(), edit1);
+    QCOMPARE(w.form.Edit3->text(), edit3);
+    QCOMPARE(w.form.RadioGroup1->ItemIndex(), 1);
+    QCOMPARE(engine::TheEngine().Settings.LineColor, kOrange);
+    QVERIFY(Pixels(w.form.Image1->Picture()) == canvas);
+  }
+
+  // The file type entry decides the format, never the name's extension.
+  void savePictureFollowsTheEntry_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("all files as .jpg") << 1 << "a.jpg" << "a.jpg" << QByteArray("BM");
+    QTest::newRow("jpg entry as .bmp") << 2 << "b.bmp" << "b.bmp" << QByteArray("\xFF\xD8");
+    QTest::newRow("jpeg entry") << 3 << "c.jpeg" << "c.jpeg" << QByteArray("\xFF\xD8");
+    QTest::newRow("bitmap, no extension") << 4 << "d" << "d.bmp" << QByteArray("BM");
+    QTest::newRow("icon") << 5 << "e.ico" << "e.ico" << QByteArray("BM");
+    QTest::newRow("metafile") << 7 << "f.wmf" << "f.wmf" << QByteArray("BM");
+  }
+  void savePictureFollowsTheEntry() {
+    QFETCH(int, entry);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    Window w;
+    std::vector<tk::TFileDialogRequest> requests;
+    w.form.SavePictureDialog1.Answer = [&](const tk::TFileDialogRequest& request) {
+      requests.push_back(request);
+      return std::optional<tk::TFileDialogReply>({typed.toStdString(), entry});
+    };
+    w.form.Button3->click();
+    QVERIFY(w.errors.empty());
+    QCOMPARE(requests.size(), 1u);
+    QCOMPARE(requests[0].Filters.size(), 7u);
+    QCOMPARE(requests[0].Filters[1].Description, std::string("JPEG イメージファイル (*.jpg)"));
+    QFile file(Path(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), magic);
+    QCOMPARE(w.form.SavePictureDialog1.FilterIndex(), entry);
+  }
+
+  void cancelledPictureDialogWritesNothing() {
+    Window w;
+    w.form.SavePictureDialog1.Answer = [](const tk::TFileDialogRequest&) { return std::nullopt; };
+    const QStringList before = QDir(folder_.path()).entryList(QDir::Files);
+    w.form.Button3->click();
+    QVERIFY(w.errors.empty());
+    QCOMPARE(QDir(folder_.path()).entryList(QDir::Files), before);
+  }
+
+  void pictureWriteErrorIsShown() {
+    Window w;
+    w.form.SavePictureDialog1.Answer = [](const tk::TFileDialogRequest&) {
+      return std::optional<tk::TFileDialogReply>({"no-such-folder/p.bmp", 4});
+    };
+    w.form.Button3->click();
+    QCOMPARE(w.errors.size(), 1u);
+    const std::string prefix = "ファイル \"" + Path("no-such-folder/p.bmp").toStdString() + "\" を作成できません。";
+    QVERIFY2(w.errors[0].rfind(prefix, 0) == 0, w.errors[0].c_str());
+  }
+};
+
+QTEST_MAIN(Unit1Test)
+#include "Unit1Test.moc"
