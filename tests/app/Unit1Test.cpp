@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
@@ -64,17 +66,27 @@ struct Window {
   }
 };
 
-// Counts the paint events of a widget.
+// Counts the paint events of a widget, and whether the busy indicator was
+// on at each.
 class PaintCounter : public QObject {
  public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  PaintCounter(QWidget* widget, const QWidget* indicator) : indicator_(indicator) {
+    widget->installEventFilter(this);
+  }
   int paints = 0;
+  int busyPaints = 0;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      if (indicator_->isVisible()) ++busyPaints;
+    }
     return false;
   }
+
+ private:
+  const QWidget* indicator_;
 };
 
 QString Read(const QString& path) {
@@ -130,6 +142,45 @@ class Unit1Test : public QObject {
     QCOMPARE(engine::TheEngine().Settings.LineColor, rtl::clBlue);
     QCOMPARE(w.form.windowTitle(), QStringLiteral("L-system"));
     QVERIFY(w.errors.empty());
+  }
+
+  void fontsHaveTheirPixelHeights_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("button") << "Button1" << 12;
+    QTest::newRow("radio group") << "RadioGroup1" << 12;
+    QTest::newRow("label") << "Label4" << 16;
+    QTest::newRow("edit field") << "Edit5" << 16;
+    QTest::newRow("digit bar") << "DigitBar1" << 19;
+  }
+  void fontsHaveTheirPixelHeights() {
+    QFETCH(QString, control);
+    QFETCH(int, pixels);
+    Window w;
+    auto* widget = w.form.findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->font().pixelSize(), pixels);
+    QCOMPARE(widget->font().family(), w.form.font().family());
+  }
+
+  void scrollBarsAppearInASmallWindow() {
+    Window w;
+    w.form.show();
+    auto* scroll = w.form.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    w.form.resize(500, 300);
+    QCoreApplication::processEvents();
+    QVERIFY(scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(scroll->verticalScrollBar()->isVisible());
+  }
+
+  void eachStartSeedsTheGeneratorAnew() {
+    TForm1 first;
+    const std::uint32_t seed = engine::TheEngine().Random.State();
+    TForm1 second;
+    QVERIFY(engine::TheEngine().Random.State() != seed);
   }
 
   void longTextReachesTheEngineWhole() {
@@ -202,9 +253,10 @@ class Unit1Test : public QObject {
     w.form.Edit2->setText("90");
     w.form.DigitBar1->SetPosition(0);
     w.form.RadioGroup1->Button(mode)->setChecked(true);
-    PaintCounter counter(w.form.Image1);
+    PaintCounter counter(w.form.Image1, w.form.Image2);
     w.form.Button1->click();
     QCOMPARE(counter.paints, paints);
+    QCOMPARE(counter.busyPaints, paints);
     QVERIFY(w.errors.empty());
   }
 
