@@ -77,3 +77,29 @@ TEST(PngWriter, IsAnEightBitPalettePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+struct EmptyCase {
+  int Width;
+  int Height;
+  const char* Message;
+};
+
+class PngWriterEmpty : public testing::TestWithParam<EmptyCase> {};
+
+TEST_P(PngWriterEmpty, RefusesAPictureWithoutPixels) {
+  try {
+    rtl::EncodePng(rtl::Bitmap8(GetParam().Width, GetParam().Height));
+    FAIL() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), GetParam().Message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PngWriterEmpty,
+                         testing::Values(EmptyCase{0, 5, "PNG エラー: Invalid IHDR data"},
+                                         EmptyCase{5, 0, "PNG エラー: Invalid IHDR data"},
+                                         EmptyCase{0, 0, "PNG エラー: Invalid IHDR data"}));
+
+}  // namespace
