@@ -7,6 +7,13 @@
 
 namespace engine {
 
+// The square the measured box is fitted into: columns Margin .. Margin + Square,
+// rows the same, y mirrored about row Margin + Square.
+struct FitFrame {
+  long double Square = 380;
+  long double Margin = 10;
+};
+
 class DrawTarget {
  public:
   virtual ~DrawTarget() = default;
@@ -16,6 +23,12 @@ class DrawTarget {
   // The bitmap the lines land on, when there is one; lets the drawing pass
   // write its pixels directly (the same pixels Polyline would set).
   virtual rtl::Bitmap8* DirectBitmap() { return nullptr; }
+  virtual FitFrame Fit() const { return {}; }
+  // A target that wants the fitted coordinates before rounding says so here and
+  // receives them for every segment, before its Polyline.
+  virtual bool WantsFittedPoints() const { return false; }
+  virtual void FittedSegment(long double /*column1*/, long double /*row1*/, long double /*column2*/,
+                             long double /*row2*/) {}
 };
 
 class BitmapTarget : public DrawTarget {

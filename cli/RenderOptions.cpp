@@ -1,0 +1,70 @@
+#include "cli/RenderOptions.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "cli/RenderOutput.h"
+#include "engine/Defaults.h"
+
+namespace cli {
+
+namespace {
+
+template <typename T>
+bool ParseWhole(std::string_view text, T& value, int base = 10) {
+  if (text.empty() || text.front() == '+') return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_view>& args) {
+  RenderOptions options;
+  options.Fields = engine::DefaultFields();
+  options.LineColor = engine::DefaultLineColor;
+  int rules = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view option = args[i];
+    if (option == "--stats") {
+      options.Stats = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) return std::nullopt;
+    const std::string_view value = args[++i];
+    auto field = [&](int index) { options.Fields.Edit[std::size_t(index)] = std::string(value); };
+    if (option == "--start") field(0);
+    else if (option == "--turn") field(1);
+    else if (option == "--scale") field(2);
+    else if (option == "--noise") field(3);
+    else if (option == "--axiom") field(4);
+    else if (option == "--rule") {
+      if (rules == 5) return std::nullopt;
+      // The first --rule empties all five rule fields.
+      if (rules == 0)
+        for (int k = 5; k < 10; ++k) options.Fields.Edit[std::size_t(k)].clear();
+      field(5 + rules++);
+    } else if (option == "--depth") {
+      long long depth = 0;
+      if (!ParseWhole(value, depth)) return std::nullopt;
+      options.Fields.Depth = std::int32_t(std::clamp<long long>(depth, engine::MinDepth, engine::MaxDepth));
+    } else if (option == "--mode") {
+      if (value != "0" && value != "1") return std::nullopt;
+      options.Fields.DrawMode = value == "1" ? 1 : 0;
+    } else if (option == "--color") {
+      std::uint32_t rgb = 0;
+      if (value.size() != 6 || value.front() == '-' || !ParseWhole(value, rgb, 16)) return std::nullopt;
+      options.LineColor = rtl::RGBColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+    } else if (option == "--seed") {
+      if (value.front() == '-' || !ParseWhole(value, options.Seed)) return std::nullopt;
+    } else if (option == "-o") {
+      if (!OutputFormatKnown(value)) return std::nullopt;
+      options.Output = std::string(value);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace cli

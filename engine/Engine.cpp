@@ -1,0 +1,10 @@
+#include "engine/Engine.h"
+
+namespace engine {
+
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
+}
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#include "runtime/Errors.h"
+
+namespace rtl {
+
+std::string ErrorBoxText(std::string_view message) {
+  std::string text(message);
+  if (text.empty()) return text;
+  // The first byte of the last character: step back over UTF-8 continuation bytes.
+  std::size_t last = text.size() - 1;
+  while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+  if (static_cast<unsigned char>(text[last]) > static_cast<unsigned char>('.')) text += '.';
+  return text;
+}
+
+std::string ApplicationTitle(std::string_view executablePath) {
+  const std::size_t slash = executablePath.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+  std::string title(name);
+  for (std::size_t i = 1; i < title.size(); ++i)
+    if (title[i] >= 'A' && title[i] <= 'Z') title[i] = char(title[i] - 'A' + 'a');
+  return title;
+}
+
+}  // namespace rtl
