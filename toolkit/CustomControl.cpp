@@ -228,8 +228,12 @@ void TCustomControl::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   const QPoint p = event->position().toPoint();
   const bool inside = rect().contains(p);
-  // Qt grabs the mouse for every button; only the left button captures it here.
-  if (!captured_ && !inside) return;
+  // Qt grabs the mouse for every button; only the left button captures it
+  // here, so other moves outside do not belong to the control.
+  if (!captured_ && !inside) {
+    if (pointerInside_) ReportLeave();
+    return;
+  }
   const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
   Dispatch(this, [&] { MouseMove(shift, p.x(), p.y()); });
   // Under a grab Qt sends no leave event: detect it from the moves.

@@ -25,6 +25,8 @@ class TTimer : public QObject {
 
   // True while a countdown runs (enabled, interval above 0 and a callback set).
   bool Running() const { return timer_.isActive(); }
+  // Milliseconds left of the current countdown; -1 when none runs.
+  int RemainingTime() const { return timer_.remainingTime(); }
 
  private:
   void Update();
