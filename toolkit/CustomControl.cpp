@@ -197,6 +197,8 @@ void TCustomControl::keyPressEvent(QKeyEvent* event) {
 
 void TCustomControl::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
+  // A held key repeats its key-downs only; the one key-up comes at the end.
+  if (event->isAutoRepeat()) return;
   int key = VirtualKey(event->key());
   const TShiftState shift = ShiftOf(event->modifiers(), Qt::NoButton);
   Dispatch(this, [&] { KeyUp(key, shift); });

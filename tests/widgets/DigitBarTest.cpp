@@ -784,7 +784,7 @@ void DigitBarTest::systemColoursFollowPalette() {
 }
 
 // What the event table drives: an optional preparation, then one action.
-enum Prepare { prepNone, prepPressUp, prepPressValue, prepFocus };
+enum Prepare { prepNone, prepPressUp, prepPressValue, prepFocus, prepUpKey };
 enum Action {
   actPressUp,
   actPressDown,
@@ -801,6 +801,7 @@ enum Action {
   actKeyLeft,
   actKeyRight,
   actKeyRelease,
+  actKeyRepeat,
   actEnter,
 };
 
@@ -884,6 +885,10 @@ void DigitBarTest::eventOrder_data() {
                              << QStringList{"KeyDown"} << 0 << false;
   QTest::newRow("key released") << 0 << 0 << 5 << int(prepFocus) << int(actKeyRelease)
                                 << QStringList{"KeyUp", "repaint"} << 0 << false;
+  QTest::newRow("held key repeating")
+      << 0 << 0 << 5 << int(prepUpKey) << int(actKeyRepeat)
+      << QStringList{"KeyDown", "repaint", "changed", "Change 7 pressed 1", "Click bctUp"} << 1
+      << false;
   QTest::newRow("enter") << 0 << 0 << 5 << int(prepFocus) << int(actEnter)
                          << QStringList{"KeyDown", "KeyPress"} << 0 << false;
   QTest::newRow("enter moving on") << enterNext << 0 << 5 << int(prepFocus) << int(actEnter)
@@ -906,6 +911,10 @@ void DigitBarTest::eventOrder() {
     case prepPressUp: QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, upY)); break;
     case prepPressValue: QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, 30)); break;
     case prepFocus: bar->SetFocus(); break;
+    case prepUpKey:
+      bar->SetFocus();
+      QTest::keyPress(bar, Qt::Key_Up);
+      break;
   }
   QVERIFY(prepare == prepNone || bar->Focused());
   host.log.clear();
@@ -927,6 +936,14 @@ void DigitBarTest::eventOrder() {
     case actKeyLeft: QTest::keyPress(bar, Qt::Key_Left); break;
     case actKeyRight: QTest::keyPress(bar, Qt::Key_Right); break;
     case actKeyRelease: QTest::keyRelease(bar, Qt::Key_A); break;
+    case actKeyRepeat: {
+      // The window system's auto-repeat: a release and a press, both marked.
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, QString(), true);
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(bar, &release);
+      QApplication::sendEvent(bar, &press);
+      break;
+    }
     case actEnter: QTest::keyPress(bar, Qt::Key_Return); break;
   }
   QFETCH(QStringList, events);
