@@ -1,1 +1,37 @@
 #include "app/ParamFile.h"
+
+#include "runtime/FileIO.h"
+#include "runtime/NumberConversion.h"
+#include "runtime/TextEncoding.h"
+#include "runtime/TextReader.h"
+
+namespace {
+constexpr std::size_t paramLineCount = 11;
+}
+
+std::string FormatParamFile(std::int32_t depth, const std::array<std::string, 10>& fields) {
+  std::string bytes = std::to_string(depth) + "\r\n";
+  for (const std::string& field : fields) {
+    bytes += field;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+void ReadParamFile(std::string_view bytes, ParamSink& sink) {
+  rtl::TextReader reader(bytes);
+  const std::int32_t depth = rtl::StrToInt(rtl::TextToUtf8(reader.ReadLine()));
+  std::array<std::string, 10> fields;
+  for (std::string& field : fields) field = rtl::TextToUtf8(reader.ReadLine());
+
+  sink.SetDepth(depth);
+  for (std::size_t i = 0; i < fields.size(); ++i) sink.SetField(static_cast<int>(i), fields[i]);
+}
+
+void SaveParamFile(const std::string& path, std::int32_t depth, const std::array<std::string, 10>& fields) {
+  rtl::ReplaceFile(path, FormatParamFile(depth, fields));
+}
+
+void LoadParamFile(const std::string& path, ParamSink& sink) {
+  ReadParamFile(rtl::ReadFileBytes(path, paramLineCount), sink);
+}

@@ -162,7 +162,9 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
 
   // The temporary name stays within NAME_MAX whatever the target's length.
   const std::string folder = FolderOf(target);
-  const std::string stem = "." + NameOf(target).substr(0, 200) + ".";
+  std::string stem(1, '.');
+  stem.append(NameOf(target), 0, 200);
+  stem += '.';
   TemporaryName temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {

@@ -11,6 +11,8 @@ struct LineCase {
   std::vector<std::string> lines;  // the first lines read, then more empty ones
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class TextReaderLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(TextReaderLines, ReadsAsTheProgramReadsTextFiles) {
