@@ -5,8 +5,6 @@
 #include "runtime/FileIO.h"
 #include "runtime/JpegWriter.h"
 
-namespace {
-
 void WritePicture(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   try {
     rtl::ReplaceFile(path, bytes);
@@ -15,8 +13,6 @@ void WritePicture(const std::string& path, const std::vector<std::uint8_t>& byte
     throw rtl::EWriteError();
   }
 }
-
-}  // namespace
 
 PictureExport::PictureExport(const rtl::Bitmap8& canvas)
     : jpeg_(rtl::EncodeJpeg(canvas)), bmp_(rtl::EncodeBmp(canvas)) {}

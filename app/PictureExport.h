@@ -16,6 +16,10 @@ inline constexpr std::string_view PictureFilter =
     "|エンハンス メタファイル (*.emf)|*.emf|メタファイル (*.wmf)|*.wmf";
 inline constexpr std::string_view PictureDefaultExt = "bmp";
 
+// Replaces the file at path with a picture's bytes; throws rtl::EFCreateError
+// when it cannot be created and rtl::EWriteError when the bytes do not all reach it.
+void WritePicture(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
 class PictureExport {
  public:
   // Encodes the canvas at once, so that a JPEG error shows before the dialog

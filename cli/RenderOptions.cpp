@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/ParamFile.h"
 #include "cli/RenderOutput.h"
 #include "engine/Defaults.h"
 
@@ -21,7 +22,6 @@ bool ParseWhole(std::string_view text, T& value, int base = 10) {
 
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_view>& args) {
   RenderOptions options;
-  options.Fields = engine::DefaultFields();
   options.LineColor = engine::DefaultLineColor;
   int rules = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -32,7 +32,7 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_vi
     }
     if (i + 1 >= args.size()) return std::nullopt;
     const std::string_view value = args[++i];
-    auto field = [&](int index) { options.Fields.Edit[std::size_t(index)] = std::string(value); };
+    auto field = [&](int index) { options.Edit[std::size_t(index)] = std::string(value); };
     if (option == "--start") field(0);
     else if (option == "--turn") field(1);
     else if (option == "--scale") field(2);
@@ -40,23 +40,23 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_vi
     else if (option == "--axiom") field(4);
     else if (option == "--rule") {
       if (rules == 5) return std::nullopt;
-      // The first --rule empties all five rule fields.
-      if (rules == 0)
-        for (int k = 5; k < 10; ++k) options.Fields.Edit[std::size_t(k)].clear();
+      options.RulesGiven = true;
       field(5 + rules++);
     } else if (option == "--depth") {
       long long depth = 0;
       if (!ParseWhole(value, depth)) return std::nullopt;
-      options.Fields.Depth = std::int32_t(std::clamp<long long>(depth, engine::MinDepth, engine::MaxDepth));
+      options.Depth = std::int32_t(std::clamp<long long>(depth, engine::MinDepth, engine::MaxDepth));
     } else if (option == "--mode") {
       if (value != "0" && value != "1") return std::nullopt;
-      options.Fields.DrawMode = value == "1" ? 1 : 0;
+      options.DrawMode = value == "1" ? 1 : 0;
     } else if (option == "--color") {
       std::uint32_t rgb = 0;
       if (value.size() != 6 || value.front() == '-' || !ParseWhole(value, rgb, 16)) return std::nullopt;
       options.LineColor = rtl::RGBColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
     } else if (option == "--seed") {
       if (value.front() == '-' || !ParseWhole(value, options.Seed)) return std::nullopt;
+    } else if (option == "--params") {
+      options.Params = std::string(value);
     } else if (option == "-o") {
       if (!OutputFormatKnown(value)) return std::nullopt;
       options.Output = std::string(value);
@@ -65,6 +65,42 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_vi
     }
   }
   return options;
+}
+
+engine::DrawFields ResolveFields(const RenderOptions& options, engine::DrawFields base) {
+  if (options.RulesGiven)
+    for (std::size_t k = 5; k < 10; ++k) base.Edit[k].clear();
+  for (std::size_t k = 0; k < options.Edit.size(); ++k)
+    if (options.Edit[k]) base.Edit[k] = *options.Edit[k];
+  if (options.Depth) base.Depth = *options.Depth;
+  base.DrawMode = options.DrawMode;
+  return base;
+}
+
+namespace {
+
+// Takes a load into draw fields, clamping the depth as the digit bar's setter does.
+class FieldsSink final : public ParamSink {
+ public:
+  explicit FieldsSink(engine::DrawFields& fields) : fields_(fields) {}
+  void SetDepth(std::int32_t depth) override {
+    fields_.Depth = std::clamp(depth, engine::MinDepth, engine::MaxDepth);
+  }
+  void SetField(int index, const std::string& text) override { fields_.Edit[std::size_t(index)] = text; }
+
+ private:
+  engine::DrawFields& fields_;
+};
+
+}  // namespace
+
+engine::DrawFields BaseFields(const RenderOptions& options) {
+  engine::DrawFields fields = engine::DefaultFields();
+  if (!options.Params.empty()) {
+    FieldsSink sink(fields);
+    LoadParamFile(options.Params, sink);
+  }
+  return fields;
 }
 
 }  // namespace cli

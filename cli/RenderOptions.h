@@ -2,6 +2,7 @@
 // mode, colour, seed and outputs. Running the Draw is not done here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,13 +17,18 @@ namespace cli {
 inline constexpr std::string_view Usage =
     "usage: lsystem-render [--axiom TEXT] [--rule TEXT]... [--depth N] [--start TEXT] [--turn TEXT]\n"
     "                      [--scale TEXT] [--noise TEXT] [--mode 0|1] [--color RRGGBB] [--seed N]\n"
-    "                      [--stats] [-o FILE]\n";
+    "                      [--stats] [--params FILE] [-o FILE]\n";
 
 // The seed when --seed is not given, so that runs repeat.
 inline constexpr std::uint32_t DefaultSeed = 0;
 
 struct RenderOptions {
-  engine::DrawFields Fields;
+  std::string Params;  // parameter file read before the options below apply; empty: none
+  // What the options set; unset fields come from the parameter file or the defaults.
+  std::array<std::optional<std::string>, 10> Edit;
+  std::optional<std::int32_t> Depth;
+  bool RulesGiven = false;  // once a --rule is given, the rule fields not given are empty
+  std::int32_t DrawMode = 0;
   rtl::TColor LineColor;
   std::uint32_t Seed = DefaultSeed;
   bool Stats = false;
@@ -31,5 +37,13 @@ struct RenderOptions {
 
 // nullopt on bad usage.
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_view>& args);
+
+// The fields of the Draw: base (the defaults, or what the parameter file held)
+// with the options laid over it.
+engine::DrawFields ResolveFields(const RenderOptions& options, engine::DrawFields base);
+
+// The defaults with the parameter file, when one is named, read over them; the
+// depth is clamped as the digit bar clamps it. Throws rtl errors.
+engine::DrawFields BaseFields(const RenderOptions& options);
 
 }  // namespace cli

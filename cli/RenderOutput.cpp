@@ -1,11 +1,8 @@
 #include "cli/RenderOutput.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
+#include "app/PictureExport.h"
 #include "runtime/BmpWriter.h"
-#include "runtime/Errors.h"
+#include "runtime/JpegWriter.h"
 
 namespace cli {
 
@@ -23,14 +20,17 @@ std::string LowerExtension(std::string_view path) {
 
 }  // namespace
 
-bool OutputFormatKnown(std::string_view path) { return LowerExtension(path) == "bmp"; }
+bool OutputFormatKnown(std::string_view path) {
+  const std::string extension = LowerExtension(path);
+  return extension == "bmp" || extension == "jpg" || extension == "jpeg";
+}
 
 void WriteOutputFile(const std::string& path, const rtl::Bitmap8& canvas) {
-  const std::vector<std::uint8_t> bytes = rtl::EncodeBmp(canvas);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (file) file.close();
-  if (!file) throw rtl::Exception(path + ": " + std::strerror(errno));
+  const std::string extension = LowerExtension(path);
+  if (extension == "jpg" || extension == "jpeg")
+    WritePicture(path, rtl::EncodeJpeg(canvas));
+  else
+    WritePicture(path, rtl::EncodeBmp(canvas));
 }
 
 }  // namespace cli

@@ -9,7 +9,7 @@
 
 namespace cli {
 
-// Whether the extension of path names a format the renderer writes (.bmp).
+// Whether the extension of path names a format the renderer writes (.bmp, .jpg, .jpeg).
 bool OutputFormatKnown(std::string_view path);
 
 // Writes the canvas to path in the format of its extension. Throws rtl::Exception.

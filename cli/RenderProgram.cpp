@@ -44,11 +44,18 @@ int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& ou
   engine::Engine& engine = engine::TheEngine();
   engine.Settings.LineColor = options->LineColor;
   engine.Random.Seed(options->Seed);
+  engine::DrawFields fields;
+  try {
+    fields = ResolveFields(*options, BaseFields(*options));
+  } catch (const rtl::Exception& e) {
+    err << rtl::ErrorBoxText(e.Message()) << '\n';
+    return 1;
+  }
   rtl::Bitmap8 canvas = StartCanvas();
   engine::BitmapTarget target(canvas);
   int status = 0;
   try {
-    const engine::DrawStats stats = engine::RunDrawCommand(engine, target, options->Fields);
+    const engine::DrawStats stats = engine::RunDrawCommand(engine, target, fields);
     if (options->Stats) {
       const engine::FitBox& box = engine.Box;
       out << "{\"moves\":" << stats.Moves << ",\"segments\":" << stats.Segments << ",\"minx\":" << Shortest(box.MinX)
