@@ -3,6 +3,7 @@
 // another through Polyline, from the same seed, both must end alike: the same
 // picture, counts, box, turtle, generator state and message.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -124,9 +125,13 @@ bool SameBits(const T& a, const T& b) {
 
 // The messages a Draw may end with, given its fields.
 bool ExpectedMessage(const std::string& message, const engine::DrawFields& fields) {
+  // The fields convert in order; the first that fails ends the command.
   for (int i = 0; i < 4; ++i) {
-    if (!grammar::IsFloatText(fields.Edit[i], '.')) {
+    if (!grammar::ConvertsInExtended(fields.Edit[i], '.')) {
       return message == "'" + fields.Edit[i] + "' は浮動小数点数ではありません";
+    }
+    if (std::isinf(static_cast<double>(grammar::ExtendedValue(fields.Edit[i], '.')))) {
+      return message == "浮動小数点数のオーバーフロー";
     }
   }
   return message == "浮動小数点数のオーバーフロー" || message == "0 による浮動小数点数除算" ||
@@ -158,7 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (first.message) {
     FUZZ_CHECK(ExpectedMessage(*first.message, fields), first.message->c_str());
   } else {
-    for (int i = 0; i < 4; ++i) FUZZ_CHECK(grammar::IsFloatText(fields.Edit[i], '.'), "a field that is no number drew");
+    for (int i = 0; i < 4; ++i) {
+      FUZZ_CHECK(grammar::ConvertsInExtended(fields.Edit[i], '.'), "a field that is no number drew");
+    }
     FUZZ_CHECK(first.stats.Segments <= first.stats.Moves, "more segments than moves");
   }
   FUZZ_CHECK(first.message == second.message, "the drawing modes end with different messages");

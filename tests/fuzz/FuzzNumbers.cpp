@@ -1,9 +1,10 @@
 // Fuzz target: text to floating point and text to integer. Every text either
-// converts to the value the grammar gives it or fails with the exact message.
+// converts to the value the grammar gives it, bit for bit, or fails with the
+// exact message.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,28 +15,18 @@
 
 namespace {
 
-// The value of a text the grammar accepts: correctly rounded to extended
-// precision by the C library, then stored as a double.
-double ReferenceValue(std::string_view text, char separator) {
-  std::string plain;
-  for (const char c : text) {
-    if (c == ' ') continue;
-    plain += c == separator ? '.' : c;
-  }
-  return static_cast<double>(std::strtold(plain.c_str(), nullptr));
-}
-
 void CheckFloat(std::string_view text) {
   const char separator = rtl::DecimalSeparator();
-  const bool valid = grammar::IsFloatText(text, separator);
+  const bool valid = grammar::ConvertsInExtended(text, separator);
+  // Stored as a double: the extended value rounded once more.
+  const double expected = valid ? static_cast<double>(grammar::ExtendedValue(text, separator)) : 0;
   try {
     const double value = rtl::StrToFloat(text);
-    FUZZ_CHECK(valid, "StrToFloat accepted a text outside the syntax");
-    const double expected = ReferenceValue(text, separator);
-    FUZZ_CHECK(value == expected || (value == 0 && expected == 0), "StrToFloat gave another value");
+    FUZZ_CHECK(valid, "StrToFloat accepted a text that is no number");
+    FUZZ_CHECK(std::memcmp(&value, &expected, sizeof value) == 0, "StrToFloat gave another value");
   } catch (const rtl::EOverflow& error) {
-    FUZZ_CHECK(valid, "StrToFloat overflowed on a text outside the syntax");
-    FUZZ_CHECK(std::isinf(ReferenceValue(text, separator)), "StrToFloat overflowed on a double");
+    FUZZ_CHECK(valid, "StrToFloat overflowed on a text that is no number");
+    FUZZ_CHECK(std::isinf(expected), "StrToFloat overflowed on a double");
     FUZZ_CHECK(error.Message() == "浮動小数点数のオーバーフロー", "overflow message");
   } catch (const rtl::EConvertError& error) {
     FUZZ_CHECK(!valid, "StrToFloat refused a number");

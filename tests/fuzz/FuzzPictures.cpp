@@ -74,7 +74,10 @@ void CheckPixel(rtl::Bitmap8& canvas, FuzzInput& input) {
 }
 
 void CheckRectangle(rtl::Bitmap8& canvas, FuzzInput& input) {
-  const int x1 = Coordinate(input), y1 = Coordinate(input), x2 = Coordinate(input), y2 = Coordinate(input);
+  // The program draws rectangles only at canvas coordinates; half the int
+  // range leaves room beyond that and keeps x2 - x1 an int.
+  auto near = [&input] { return Coordinate(input) / 2; };
+  const int x1 = near(), y1 = near(), x2 = near(), y2 = near();
   canvas.SetPenColor(PlainColor(input));
   canvas.SetBrushColor(PlainColor(input));
   const std::uint8_t pen = rtl::Bitmap8::NearestIndex(canvas.PenColor());

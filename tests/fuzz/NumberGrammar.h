@@ -3,8 +3,11 @@
 // integers.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace grammar {
@@ -48,8 +51,26 @@ inline bool IsFloatText(std::string_view text, char separator) {
   return i == n;
 }
 
+// The value of a text IsFloatText accepts, correctly rounded to extended
+// precision by the C library (in the C locale): infinite beyond the extended
+// range, where the text is no number at all.
+inline long double ExtendedValue(std::string_view text, char separator) {
+  std::string plain;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    plain += c == separator ? '.' : c;
+  }
+  return std::strtold(plain.c_str(), nullptr);
+}
+
+// A number field converts: the syntax holds and the value fits the extended range.
+inline bool ConvertsInExtended(std::string_view text, char separator) {
+  return IsFloatText(text, separator) && !std::isinf(ExtendedValue(text, separator));
+}
+
 // Leading spaces, a sign, then decimal digits within the signed 32-bit range
-// or one to eight hexadecimal digits after "$", "x", "X", "0x" or "0X";
+// or one to eight hexadecimal digits (after any leading zeros) after "$",
+// "x", "X", "0x" or "0X";
 // nothing after the digits. Hexadecimal digits give the 32-bit pattern.
 inline std::optional<std::int32_t> IntegerValue(std::string_view text) {
   std::size_t i = 0;
@@ -65,8 +86,10 @@ inline std::optional<std::int32_t> IntegerValue(std::string_view text) {
   }
   if (prefix > 0) {
     i += prefix;
-    const std::size_t count = n - i;
-    if (count < 1 || count > 8) return std::nullopt;
+    if (i == n) return std::nullopt;
+    // Leading zeros do not count towards the eight digits: "$000000001" is 1.
+    while (i + 1 < n && text[i] == '0') ++i;
+    if (n - i > 8) return std::nullopt;
     std::uint32_t value = 0;
     for (; i < n; ++i) {
       const int digit = HexValue(text[i]);
