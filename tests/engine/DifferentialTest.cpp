@@ -1,0 +1,167 @@
+// The engine against the plain reference on random systems: the same counts,
+// FitBox bit for bit, the same raster, and the generator left in the same state.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "engine/Engine.h"
+#include "runtime/Bitmap8.h"
+#include "runtime/Errors.h"
+
+namespace {
+
+struct System {
+  std::string Axiom;
+  std::vector<std::string> Rules;
+  int Depth;
+  double StartAngle, TurnAngle, StepScale, Noise;  // radians
+  std::int32_t DrawMode;
+  std::uint32_t Seed;
+};
+
+std::string Describe(const System& s) {
+  std::string text = "axiom '" + s.Axiom + "' depth " + std::to_string(s.Depth);
+  for (const std::string& r : s.Rules) text += " rule '" + r + "'";
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers, " start %.17g turn %.17g scale %.17g noise %.17g mode %d seed %u",
+                s.StartAngle, s.TurnAngle, s.StepScale, s.Noise, s.DrawMode, s.Seed);
+  return text + numbers;
+}
+
+struct Outcome {
+  engine::PassCounts Measured, Drawn;
+  engine::FitBox Box;
+  engine::TurtleState Turtle;
+  std::uint32_t RandomState = 0;
+  std::vector<std::uint8_t> Pixels;
+  std::optional<std::string> Error;
+};
+
+Outcome Run(const System& s, const enginetest::Interpreter& run) {
+  engine::Engine e;
+  e.Rules.Reset();
+  for (const std::string& line : s.Rules) e.Rules.ApplyRuleLine(line);
+  e.Settings = {rtl::clBlue, 0, s.TurnAngle, s.StepScale, s.Noise, s.DrawMode};
+  e.Random.Seed(s.Seed);
+  e.Box.Reset();
+  rtl::Bitmap8 canvas(400, 400);
+  engine::BitmapTarget target(canvas);
+  Outcome out;
+  try {
+    e.Turtle = {0, 0, s.StartAngle, 1.0};
+    out.Measured = run(e, target, s.Depth, s.Axiom, true);
+    e.Turtle = {0, 0, s.StartAngle, 1.0};
+    out.Drawn = run(e, target, s.Depth, s.Axiom, false);
+  } catch (const rtl::Exception& error) {
+    out.Error = error.Message();
+  }
+  out.Box = e.Box;
+  out.Turtle = e.Turtle;
+  out.RandomState = e.Random.State();
+  for (int y = 0; y < 400; ++y) out.Pixels.insert(out.Pixels.end(), canvas.Row(y), canvas.Row(y) + 400);
+  return out;
+}
+
+std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// Upper bound of the symbols the reference would visit, to keep cases small.
+double Visits(const System& s) {
+  std::vector<double> cost(26, 1.0);
+  engine::RuleTable rules;
+  rules.Reset();
+  for (const std::string& line : s.Rules) rules.ApplyRuleLine(line);
+  for (int level = 0; level < s.Depth; ++level) {
+    std::vector<double> next(26, 1.0);
+    for (int l = 0; l < 26; ++l)
+      for (const char c : rules.Lookup(char('a' + l))) next[l] += c >= 'a' && c <= 'z' ? cost[c - 'a'] : 1.0;
+    cost = next;
+  }
+  double total = 0;
+  for (const char c : s.Axiom) total += c >= 'a' && c <= 'z' ? cost[c - 'a'] : 1.0;
+  return total;
+}
+
+System RandomSystem(std::mt19937& rng) {
+  static const std::string symbols = "fffgg|ab++--[[]]2390 xf";
+  auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+  auto text = [&](int maxLength) {
+    std::string t;
+    for (int n = pick(maxLength + 1); n > 0; --n) t += symbols[std::size_t(pick(int(symbols.size())))];
+    return t;
+  };
+  static const double turns[] = {36, 90, 25.7, 60, 1, 120, 0.001, 45};
+  static const double scales[] = {1, 0.5, 0.7, 1.3, 1, 2};
+  System s;
+  s.Axiom = text(8);
+  for (const char letter : {'a', 'b', 'f'})
+    if (pick(3) != 0) s.Rules.push_back(std::string(1, letter) + "=" + text(9));
+  s.Depth = pick(7);
+  s.StartAngle = double(pick(360)) * 3.14159265358979323846 / 180;
+  s.TurnAngle = turns[pick(8)] * 3.14159265358979323846 / 180;
+  s.StepScale = scales[pick(6)];
+  s.Noise = pick(4) == 0 ? 0.05 * pick(5) : 0.0;
+  s.DrawMode = pick(4) == 0 ? 1 : 0;
+  s.Seed = std::uint32_t(rng());
+  return s;
+}
+
+void ExpectSame(const System& s) {
+  const Outcome fast = Run(s, enginetest::RunEngine);
+  const Outcome plain = Run(s, enginetest::RunReference);
+  SCOPED_TRACE(Describe(s));
+  EXPECT_EQ(fast.Error, plain.Error);
+  EXPECT_EQ(fast.Measured.Moves, plain.Measured.Moves);
+  EXPECT_EQ(fast.Measured.Segments, plain.Measured.Segments);
+  EXPECT_EQ(fast.Drawn.Moves, plain.Drawn.Moves);
+  EXPECT_EQ(fast.Drawn.Segments, plain.Drawn.Segments);
+  EXPECT_EQ(Bits(fast.Box.MinX), Bits(plain.Box.MinX));
+  EXPECT_EQ(Bits(fast.Box.MaxX), Bits(plain.Box.MaxX));
+  EXPECT_EQ(Bits(fast.Box.MinY), Bits(plain.Box.MinY));
+  EXPECT_EQ(Bits(fast.Box.MaxY), Bits(plain.Box.MaxY));
+  EXPECT_EQ(Bits(fast.Turtle.X), Bits(plain.Turtle.X));
+  EXPECT_EQ(Bits(fast.Turtle.Y), Bits(plain.Turtle.Y));
+  EXPECT_EQ(Bits(fast.Turtle.Heading), Bits(plain.Turtle.Heading));
+  EXPECT_EQ(Bits(fast.Turtle.StepLength), Bits(plain.Turtle.StepLength));
+  EXPECT_EQ(fast.RandomState, plain.RandomState);
+  EXPECT_TRUE(fast.Pixels == plain.Pixels) << "rasters differ";
+}
+
+TEST(DifferentialTest, RandomSystemsMatchTheReference) {
+  std::mt19937 rng(20261222);
+  int checked = 0;
+  while (checked < 400) {
+    const System s = RandomSystem(rng);
+    if (Visits(s) > 200000) continue;
+    ExpectSame(s);
+    if (HasFailure()) return;
+    ++checked;
+  }
+}
+
+TEST(DifferentialTest, ChosenSystemsMatchTheReference) {
+  const double pi = 3.14159265358979323846;
+  const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
+                                             "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+  const System systems[] = {
+      {"[x]++[x]++[x]++[x]++[x]", defaults, 5, pi / 2, pi / 5, 1, 0, 0, 0},
+      {"[x]++[x]++[x]++[x]++[x]", defaults, 4, pi / 2, pi / 5, 1, 0.1, 0, 77},
+      {"[x]++[x]++[x]++[x]++[x]", defaults, 4, pi / 2, pi / 5, 1, 0, 1, 5},
+      // a turn-heavy system: many turns, few moves
+      {"a", {"a=+-+-+-a+-+-[b]", "b=++--++--f"}, 6, 0, 0.3, 0.9, 0, 0, 3},
+      // an extent of zero: division by zero at the first drawn segment
+      {"af", {"a=f"}, 2, 0, 1, 0, 0, 0, 9},
+      // step overflow deep down
+      {"a", {"a=f[+a]-a"}, 6, 0, 0.5, 1e80, 0, 0, 4},
+      // far outside the canvas
+      {"fg[f]", {"g=gggggggggg"}, 6, 0.3, 0.1, 1, 0, 0, 2},
+  };
+  for (const System& s : systems) ExpectSame(s);
+}
+
+}  // namespace
