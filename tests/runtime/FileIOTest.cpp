@@ -1,6 +1,8 @@
 #include "runtime/FileIO.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -164,6 +166,53 @@ TEST_F(FileIO, FailedReplaceLeavesTheOldFileWholeAndNoTemporaryFile) {
   }
   EXPECT_EQ(ScratchFolder::Read(path), old);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.dat"});
+}
+
+}  // namespace
+
+namespace {
+
+// Runs check in a child process that cannot write to the folder: as "nobody"
+// when the tests run as root (permissions do not bind root), as the user
+// otherwise. The child's exit code is check's result.
+void InFolderWithoutWriteAccess(const ScratchFolder& folder, bool (*check)(const std::string& folder)) {
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0555), 0);
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+        std::_Exit(check(folder.Path().string()) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+}
+
+bool Fails(const std::string& path, const char* message) {
+  try {
+    rtl::ReplaceFile(path, "new");
+  } catch (const EReplaceFileError& error) {
+    if (error.Stage() == WriteStage::Create && error.Message() == message) return true;
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.Message().c_str());
+    return false;
+  }
+  std::fprintf(stderr, "%s was written\n", path.c_str());
+  return false;
+}
+
+TEST_F(FileIO, PermissionsDecideLikeAnOverwrite) {
+  ScratchFolder::Write(folder_ / "writable", "old");
+  ScratchFolder::Write(folder_ / "read-only", "old");
+  ASSERT_EQ(::chmod((folder_ / "writable").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod((folder_ / "read-only").c_str(), 0444), 0);
+  InFolderWithoutWriteAccess(folder_, [](const std::string& folder) {
+    // A writable file in a folder without write access is written in place,
+    // as an overwrite would; a read-only file and a new file are refused.
+    rtl::ReplaceFile(folder + "/writable", "new");
+    return Fails(folder + "/read-only", "ファイルへのアクセスが拒否されました") &&
+           Fails(folder + "/new", "ファイルへのアクセスが拒否されました");
+  });
+  EXPECT_EQ(ScratchFolder::Read(folder_ / "writable"), "new");
+  EXPECT_EQ(ScratchFolder::Read(folder_ / "read-only"), "old");
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"read-only", "writable"}));
 }
 
 }  // namespace
