@@ -66,22 +66,19 @@ struct Window {
   }
 };
 
-// Counts the paint events of a widget, and whether the busy indicator was
-// on at each.
-class PaintCounter : public QObject {
+// Records which of the watched widgets paint, in order, and whether the
+// busy indicator was on at each paint.
+class PaintLog : public QObject {
  public:
-  PaintCounter(QWidget* widget, const QWidget* indicator) : indicator_(indicator) {
-    widget->installEventFilter(this);
+  PaintLog(std::initializer_list<QWidget*> widgets, const QWidget* indicator) : indicator_(indicator) {
+    for (QWidget* widget : widgets) widget->installEventFilter(this);
   }
-  int paints = 0;
-  int busyPaints = 0;
+  QStringList paints;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++paints;
-      if (indicator_->isVisible()) ++busyPaints;
-    }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      paints << watched->objectName() + (indicator_->isVisible() ? QString() : QStringLiteral(" (idle)"));
     return false;
   }
 
@@ -234,17 +231,18 @@ class Unit1Test : public QObject {
     QVERIFY(Pixels(w.form.Image1->Picture()) == before);
   }
 
-  // Mode 1 repaints the canvas once per segment while the command runs;
-  // mode 0 leaves the painting to the event loop.
+  // The indicator is painted before the passes; mode 1 repaints the canvas
+  // once per segment while the command runs, mode 0 leaves the canvas to the
+  // event loop.
   void drawingModeDecidesTheRepaints_data() {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("paints");
-    QTest::newRow("all at once") << 0 << 0;
-    QTest::newRow("one after another") << 1 << 4;
+    QTest::addColumn<QStringList>("paints");
+    QTest::newRow("all at once") << 0 << QStringList{"Image2"};
+    QTest::newRow("one after another") << 1 << QStringList{"Image2", "Image1", "Image1", "Image1", "Image1"};
   }
   void drawingModeDecidesTheRepaints() {
     QFETCH(int, mode);
-    QFETCH(int, paints);
+    QFETCH(QStringList, paints);
     Window w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
@@ -253,11 +251,11 @@ class Unit1Test : public QObject {
     w.form.Edit2->setText("90");
     w.form.DigitBar1->SetPosition(0);
     w.form.RadioGroup1->Button(mode)->setChecked(true);
-    PaintCounter counter(w.form.Image1, w.form.Image2);
+    PaintLog log({w.form.Image1, w.form.Image2}, w.form.Image2);
     w.form.Button1->click();
-    QCOMPARE(counter.paints, paints);
-    QCOMPARE(counter.busyPaints, paints);
+    QCOMPARE(log.paints, paints);
     QVERIFY(w.errors.empty());
+    QVERIFY(w.form.Image2->isHidden());
   }
 
   void clearRestoresTheStartCanvas() {
