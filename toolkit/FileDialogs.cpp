@@ -39,18 +39,16 @@ QString QtNameFilter(const TFilterEntry& entry) {
 }  // namespace
 
 std::vector<TFilterEntry> ParseFilter(const std::string& filter) {
-  std::vector<TFilterEntry> entries;
   std::vector<std::string> parts;
-  std::string::size_type start = 0;
-  while (start <= filter.size() && !filter.empty()) {
-    const auto bar = filter.find('|', start);
-    if (bar == std::string::npos) {
-      parts.push_back(filter.substr(start));
-      break;
+  if (!filter.empty()) {
+    std::string::size_type start = 0, bar;
+    while ((bar = filter.find('|', start)) != std::string::npos) {
+      parts.push_back(filter.substr(start, bar - start));
+      start = bar + 1;
     }
-    parts.push_back(filter.substr(start, bar - start));
-    start = bar + 1;
+    parts.push_back(filter.substr(start));
   }
+  std::vector<TFilterEntry> entries;
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) entries.push_back({parts[i], parts[i + 1]});
   return entries;
 }
