@@ -30,6 +30,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_vi
       options.Stats = true;
       continue;
     }
+    if (option == "--no-frame") {
+      options.Frame = false;
+      continue;
+    }
     if (i + 1 >= args.size()) return std::nullopt;
     const std::string_view value = args[++i];
     auto field = [&](int index) { options.Edit[std::size_t(index)] = std::string(value); };
@@ -55,6 +59,12 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_vi
       options.LineColor = rtl::RGBColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
     } else if (option == "--seed") {
       if (value.front() == '-' || !ParseWhole(value, options.Seed)) return std::nullopt;
+    } else if (option == "--size") {
+      int size = 0;
+      if (!ParseWhole(value, size) || size < 1 || size > MaxCanvasSize) return std::nullopt;
+      options.CanvasSize = size;
+    } else if (option == "--svg-max-segments") {
+      if (!ParseWhole(value, options.SvgMaxSegments)) return std::nullopt;
     } else if (option == "--params") {
       options.Params = std::string(value);
     } else if (option == "-o") {

@@ -11,16 +11,22 @@
 
 #include "engine/DrawCommand.h"
 #include "runtime/Color.h"
+#include "runtime/SvgWriter.h"
 
 namespace cli {
 
 inline constexpr std::string_view Usage =
     "usage: lsystem-render [--axiom TEXT] [--rule TEXT]... [--depth N] [--start TEXT] [--turn TEXT]\n"
     "                      [--scale TEXT] [--noise TEXT] [--mode 0|1] [--color RRGGBB] [--seed N]\n"
-    "                      [--stats] [--params FILE] [-o FILE]\n";
+    "                      [--stats] [--params FILE] [-o FILE]\n"
+    "                      [--size N] [--no-frame] [--svg-max-segments N]\n";
 
 // The seed when --seed is not given, so that runs repeat.
 inline constexpr std::uint32_t DefaultSeed = 0;
+
+// --size: the side of the square canvas; the window's canvas is 400.
+inline constexpr int DefaultCanvasSize = 400;
+inline constexpr int MaxCanvasSize = 16384;
 
 struct RenderOptions {
   std::string Params;  // parameter file read before the options below apply; empty: none
@@ -33,6 +39,9 @@ struct RenderOptions {
   std::uint32_t Seed = DefaultSeed;
   bool Stats = false;
   std::string Output;  // empty: no file
+  int CanvasSize = DefaultCanvasSize;
+  bool Frame = true;  // --no-frame leaves the black frame out
+  std::uint64_t SvgMaxSegments = rtl::SvgWriter::DefaultMaxSegments;
 };
 
 // nullopt on bad usage.

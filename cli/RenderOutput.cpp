@@ -3,6 +3,7 @@
 #include "app/PictureExport.h"
 #include "runtime/BmpWriter.h"
 #include "runtime/JpegWriter.h"
+#include "runtime/PngWriter.h"
 
 namespace cli {
 
@@ -22,15 +23,24 @@ std::string LowerExtension(std::string_view path) {
 
 bool OutputFormatKnown(std::string_view path) {
   const std::string extension = LowerExtension(path);
-  return extension == "bmp" || extension == "jpg" || extension == "jpeg";
+  return extension == "bmp" || extension == "jpg" || extension == "jpeg" || extension == "png" ||
+         extension == "svg";
 }
+
+bool IsSvgOutput(std::string_view path) { return LowerExtension(path) == "svg"; }
 
 void WriteOutputFile(const std::string& path, const rtl::Bitmap8& canvas) {
   const std::string extension = LowerExtension(path);
   if (extension == "jpg" || extension == "jpeg")
     WritePicture(path, rtl::EncodeJpeg(canvas));
+  else if (extension == "png")
+    WritePicture(path, rtl::EncodePng(canvas));
   else
     WritePicture(path, rtl::EncodeBmp(canvas));
+}
+
+void WriteSvgFile(const std::string& path, const std::string& document) {
+  WritePicture(path, std::vector<std::uint8_t>(document.begin(), document.end()));
 }
 
 }  // namespace cli

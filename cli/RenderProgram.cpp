@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "cli/RenderOptions.h"
@@ -11,14 +12,16 @@
 #include "engine/Engine.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
+#include "runtime/SvgWriter.h"
 
 namespace cli {
 
 namespace {
 
 // The window's start-up canvas: white, then the frame pixel by pixel.
-rtl::Bitmap8 StartCanvas() {
-  rtl::Bitmap8 canvas(400, 400);
+rtl::Bitmap8 StartCanvas(int size, bool frame) {
+  rtl::Bitmap8 canvas(size, size);
+  if (!frame) return canvas;
   const int w = canvas.Width(), h = canvas.Height();
   for (int y = 0; y < h; ++y) canvas.SetPixel(0, y, rtl::clBlack);
   for (int y = 0; y < h; ++y) canvas.SetPixel(w - 1, y, rtl::clBlack);
@@ -26,6 +29,46 @@ rtl::Bitmap8 StartCanvas() {
   for (int x = 0; x < w; ++x) canvas.SetPixel(x, h - 1, rtl::clBlack);
   return canvas;
 }
+
+// The window's fit scaled to the canvas: the square is size × 380/400 and the
+// margin size × 10/400, exactly 380 and 10 at 400.
+engine::FitFrame FitFor(int size) { return {size * 380.0L / 400, size * 10.0L / 400}; }
+
+class CanvasTarget final : public engine::BitmapTarget {
+ public:
+  explicit CanvasTarget(rtl::Bitmap8& canvas) : BitmapTarget(canvas), fit_(FitFor(canvas.Width())) {}
+  engine::FitFrame Fit() const override { return fit_; }
+
+ private:
+  engine::FitFrame fit_;
+};
+
+// Takes the drawing pass as fitted points for the SVG document and sets no
+// pixels, so an SVG of any size needs no canvas.
+class SvgTarget final : public engine::DrawTarget {
+ public:
+  SvgTarget(int size, rtl::SvgWriter& writer) : fit_(FitFor(size)), writer_(writer) {}
+  void SetPenColor(rtl::TColor) override {}
+  void Polyline(int, int, int, int) override {}
+  void RepaintNow() override {}
+  engine::FitFrame Fit() const override { return fit_; }
+  bool WantsFittedPoints() const override { return true; }
+  void FittedSegment(long double column1, long double row1, long double column2, long double row2) override {
+    try {
+      writer_.AddSegment(double(column1), double(row1), double(column2), double(row2));
+    } catch (const rtl::Exception&) {
+      refused_ = true;
+      throw;
+    }
+  }
+  // The figure had more segments than the document may hold.
+  bool Refused() const { return refused_; }
+
+ private:
+  engine::FitFrame fit_;
+  rtl::SvgWriter& writer_;
+  bool refused_ = false;
+};
 
 std::string Shortest(double value) {
   char buffer[64];
@@ -51,8 +94,17 @@ int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& ou
     err << rtl::ErrorBoxText(e.Message()) << '\n';
     return 1;
   }
-  rtl::Bitmap8 canvas = StartCanvas();
-  engine::BitmapTarget target(canvas);
+  const bool svg = IsSvgOutput(options->Output);
+  std::optional<rtl::SvgWriter> svgWriter;
+  std::optional<SvgTarget> svgTarget;
+  rtl::Bitmap8 canvas = StartCanvas(svg ? 1 : options->CanvasSize, options->Frame);
+  CanvasTarget canvasTarget(canvas);
+  if (svg) {
+    svgWriter.emplace(options->CanvasSize, options->CanvasSize, options->Frame, options->LineColor,
+                      options->SvgMaxSegments);
+    svgTarget.emplace(options->CanvasSize, *svgWriter);
+  }
+  engine::DrawTarget& target = svg ? static_cast<engine::DrawTarget&>(*svgTarget) : canvasTarget;
   int status = 0;
   try {
     const engine::DrawStats stats = engine::RunDrawCommand(engine, target, fields);
@@ -71,9 +123,15 @@ int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& ou
     err << rtl::ErrorBoxText(e.what()) << '\n';
     status = 1;
   }
+  // A refused SVG writes nothing; after any other error the figure drawn so
+  // far is written, as for the canvas.
+  if (svg && svgTarget->Refused()) return status;
   if (!options->Output.empty()) {
     try {
-      WriteOutputFile(options->Output, canvas);
+      if (svg)
+        WriteSvgFile(options->Output, svgWriter->Finish());
+      else
+        WriteOutputFile(options->Output, canvas);
     } catch (const rtl::Exception& e) {
       err << rtl::ErrorBoxText(e.Message()) << '\n';
       status = 1;
