@@ -316,7 +316,7 @@ class Unit1Test : public QObject {
                                          f.Edit1,   f.Edit2,   f.Edit3,   f.Edit4,   f.Edit5,   f.Edit6,
                                          f.Edit7,   f.Edit8,   f.Edit9,   f.Edit10,  f.RadioGroup1->Button(0),
                                          f.Button6, f.Button7, f.Button1};
-    f.Button1->setFocus();
+    // The window starts with the focus on the first tab stop.
     std::vector<QWidget*> seen{QApplication::focusWidget()};
     for (std::size_t i = 1; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
