@@ -22,6 +22,7 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/NumberGrammar.h"
+#include "tests/fuzz/WorkBound.h"
 
 namespace {
 
@@ -39,52 +40,6 @@ class CountingTarget : public engine::BitmapTarget {
  private:
   bool direct_;
 };
-
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
-// An upper bound of the symbols a pass visits: every character of a text once,
-// plus, while depth remains, the visits of each letter's body one level down.
-// Saturates at VisitLimit + 1.
-std::uint64_t VisitBound(const engine::RuleTable& rules, std::string_view axiom, std::int32_t depth) {
-  auto add = [](std::uint64_t a, std::uint64_t b) { return a + b > VisitLimit ? VisitLimit + 1 : a + b; };
-  std::array<std::array<std::uint64_t, 26>, 26> letterCounts{};
-  std::array<std::uint64_t, 26> lengths{};
-  for (int c = 0; c < 26; ++c) {
-    const std::string_view body = rules.Lookup(static_cast<char>('a' + c));
-    lengths[c] = body.size() > VisitLimit ? VisitLimit + 1 : body.size();
-    for (const char s : body) {
-      if (s >= 'a' && s <= 'z') ++letterCounts[c][s - 'a'];
-    }
-  }
-  // below[c]: visits of the body of c interpreted one level lower.
-  std::array<std::uint64_t, 26> below = lengths;
-  for (std::int32_t level = 1; level < depth; ++level) {
-    std::array<std::uint64_t, 26> next{};
-    for (int c = 0; c < 26; ++c) {
-      std::uint64_t sum = lengths[c];
-      for (int x = 0; x < 26; ++x) {
-        if (letterCounts[c][x] == 0) continue;
-        const std::uint64_t part = below[x] > VisitLimit / letterCounts[c][x] ? VisitLimit + 1 : below[x] * letterCounts[c][x];
-        sum = add(sum, part);
-      }
-      next[c] = sum;
-    }
-    below = next;
-  }
-  std::uint64_t total = axiom.size() > VisitLimit ? VisitLimit + 1 : axiom.size();
-  if (depth > 0) {
-    for (const char s : axiom) {
-      if (s >= 'a' && s <= 'z') total = add(total, below[s - 'a']);
-    }
-  }
-  return total;
-}
 
 struct Outcome {
   std::optional<std::string> message;
@@ -153,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::RuleTable rules;
   rules.Reset();
   for (int i = 5; i < 10; ++i) rules.ApplyRuleLine(fields.Edit[i]);
-  if (VisitBound(rules, Lowered(fields.Edit[4]), fields.Depth) > VisitLimit) return -1;
+  if (VisitBound(rules, engine::LowerCaseAscii(fields.Edit[4]), fields.Depth, VisitLimit) > VisitLimit) return -1;
 
   const Outcome first = Draw(fields, seed, true);
   engine::DrawFields oneByOne = fields;
