@@ -196,6 +196,18 @@ INSTANTIATE_TEST_SUITE_P(Limits, RenderSvgLimit,
                                          LimitCase{"7919", 1, "線分が SVG の上限 7919 本を超えています.\n"},
                                          LimitCase{"0", 1, "線分が SVG の上限 0 本を超えています.\n"}));
 
+// Any other error of the Draw still writes what was drawn, as for pictures.
+TEST_F(RenderProgram, SvgAfterADrawErrorHoldsTheFigureSoFar) {
+  const Result result = Run({"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1", "-o", File("f.svg").string()});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "0 による浮動小数点数除算.\n");
+  ASSERT_TRUE(fs::exists(File("f.svg")));
+  const std::vector<std::uint8_t> bytes = render_test::ReadBytes(File("f.svg"));
+  const std::string svg(bytes.begin(), bytes.end());
+  EXPECT_EQ(svg.find("<polyline"), std::string::npos) << svg;
+  EXPECT_EQ(svg.substr(svg.size() - 12), "</g>\n</svg>\n");
+}
+
 TEST_F(RenderProgram, SvgLimitDefaultsToTwoMillion) {
   // Depth 9 of the default figure has 3,104,320 segments.
   const Result result = Run({"--depth", "9", "-o", File("f.svg").string()});
@@ -215,6 +227,9 @@ std::string FindChromium() {
   return "";
 }
 
+// The share of inked pixels of one picture that have ink next to them in the
+// other: fromPng counts the PNG's drawn pixels against any trace of ink in the
+// screenshot; otherwise the screenshot's pixels darker than limit count.
 double CoveredShare(const render_test::RgbaPicture& picture, int limit, const render_test::IndexedPicture& png,
                     bool fromPng) {
   auto inkInShot = [&](int x, int y, int threshold) {
@@ -249,8 +264,11 @@ TEST_F(RenderProgram, BrowserShowsTheSvgAsThePng) {
     const std::vector<std::string> args = {"--params", (fs::path(LSYS_EXAMPLES_DIR) / (example + ".dat")).string()};
     const render_test::IndexedPicture png = render_test::DecodePng(Render(args, "f.png"));
     Render(args, "f.svg");
-    const std::string command = chromium +
-                                " --headless --disable-gpu --no-sandbox --hide-scrollbars"
+    // Its own profile folder keeps the run away from the user's browser; the
+    // timeout keeps a stuck browser from stalling the tests.
+    const std::string command = "timeout 120 " + chromium +
+                                " --headless --disable-gpu --no-sandbox --disable-dev-shm-usage --hide-scrollbars"
+                                " --user-data-dir=" + Quote(File("profile")) +
                                 " --force-device-scale-factor=1 --window-size=400,400 --screenshot=" +
                                 Quote(File("shot.png")) + " " + Quote("file://" + File("f.svg").string()) +
                                 " >/dev/null 2>&1";
