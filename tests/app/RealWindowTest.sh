@@ -41,8 +41,12 @@ count() {  # geometry colour
   convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
     -colorspace gray -format '%[fx:round(mean*w*h)]' info:
 }
-pixel() {  # x y, canvas coordinates
-  convert "$work/shot.png" -format "%[hex:p{$((16 + $1)),$((16 + $2))}]" info: | cut -c1-6
+pixel() {  # x y in canvas coordinates; prints "r,g,b" from 0 to 255
+  window_pixel $((16 + $1)) $((16 + $2))
+}
+window_pixel() {  # x y in window coordinates
+  local at="p{$1,$2}"
+  convert "$work/shot.png" -format "%[fx:round(255*$at.r)],%[fx:round(255*$at.g)],%[fx:round(255*$at.b)]" info:
 }
 
 # No window manager runs: give the window the keyboard directly.
@@ -65,12 +69,14 @@ done
 
 for corner in "0 0" "399 0" "0 399" "399 399"; do
   # shellcheck disable=SC2086
-  [ "$(pixel $corner)" = 000000 ] || fail "canvas corner $corner is not black"
+  [ "$(pixel $corner)" = 0,0,0 ] || fail "canvas corner $corner is not black"
 done
-[ "$(pixel 1 1)" = FFFFFF ] || fail "canvas pixel 1 1 is not white"
+[ "$(pixel 1 1)" = 255,255,255 ] || fail "canvas pixel 1 1 is not white"
 [ "$(count 400x1+16+26 '#0000FF')" -gt 0 ] || fail "the figure does not reach canvas row 10"
 [ "$(count 400x1+16+406 '#0000FF')" -gt 0 ] || fail "the figure does not reach canvas row 390"
 [ "$(count 400x9+16+17 '#0000FF')" -eq 0 ] || fail "blue above canvas row 10"
+# The busy indicator at (424, 16) is hidden again.
+[ "$(window_pixel 436 28)" != 255,0,0 ] || fail "the busy indicator is still shown"
 
 xdotool key alt+q
 for _ in $(seq 1 50); do
