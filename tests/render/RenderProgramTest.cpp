@@ -123,6 +123,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RenderSizes,
                                          SizeCase{401, 10, 391}, SizeCase{120, 3, 117}, SizeCase{80, 2, 78},
                                          SizeCase{4000, 100, 3900}));
 
+// Drawing one segment after another (mode 1) takes the plain path of the
+// drawing pass; the scaled fit must give the same pixels, and the SVG the same
+// segments in the same order, on every path, also for figures large enough to
+// be drawn in bulk.
+TEST_F(RenderProgram, ScaledFitIsTheSameInBothDrawingModes) {
+  for (const std::vector<std::string>& figure :
+       {std::vector<std::string>{"--depth", "7", "--size", "800"},
+        std::vector<std::string>{"--depth", "7", "--size", "1001", "--no-frame"},
+        std::vector<std::string>{"--depth", "6", "--size", "640", "--noise", "0.1", "--seed", "7"}}) {
+    std::vector<std::string> oneByOne = figure;
+    oneByOne.insert(oneByOne.end(), {"--mode", "1"});
+    EXPECT_EQ(Render(figure, "all.png"), Render(oneByOne, "each.png")) << figure[1] << " " << figure[3];
+    EXPECT_EQ(Render(figure, "all.svg"), Render(oneByOne, "each.svg")) << figure[1] << " " << figure[3];
+  }
+}
+
 TEST_F(RenderProgram, NoFrameLeavesTheBorderWhite) {
   for (int size : {400, 123}) {
     const render_test::IndexedPicture framed =
