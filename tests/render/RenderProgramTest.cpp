@@ -327,6 +327,15 @@ TEST_P(Examples, LoadAndDraw) {
   EXPECT_TRUE(fs::exists(File("f.png")));
 }
 
+// scripts/gallery.sh was run after the example was added.
+TEST_P(Examples, AreInTheGallery) {
+  const fs::path gallery = fs::path(LSYS_EXAMPLES_DIR).parent_path() / "docs" / "gallery";
+  EXPECT_TRUE(fs::exists(gallery / (GetParam() + ".png")));
+  const std::vector<std::uint8_t> readme = render_test::ReadBytes(gallery / "README.md");
+  const std::string text(readme.begin(), readme.end());
+  EXPECT_NE(text.find("<img src=\"" + GetParam() + ".png\""), std::string::npos);
+}
+
 std::vector<std::string> ExampleNames() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(LSYS_EXAMPLES_DIR)) {
