@@ -34,13 +34,23 @@ rtl::Bitmap8 StartCanvas(int size, bool frame) {
 // margin size × 10/400, exactly 380 and 10 at 400.
 engine::FitFrame FitFor(int size) { return {size * 380.0L / 400, size * 10.0L / 400}; }
 
+// Drawing straight into the bitmap may take a canvas-sized mask per thread;
+// above this many pixels the segments go through Polyline one by one instead,
+// so that memory stays one byte per pixel on the largest canvases.
+constexpr std::size_t MaxDirectPixels = std::size_t(2048) * 2048;
+
 class CanvasTarget final : public engine::BitmapTarget {
  public:
-  explicit CanvasTarget(rtl::Bitmap8& canvas) : BitmapTarget(canvas), fit_(FitFor(canvas.Width())) {}
+  explicit CanvasTarget(rtl::Bitmap8& canvas)
+      : BitmapTarget(canvas),
+        fit_(FitFor(canvas.Width())),
+        direct_(std::size_t(canvas.Width()) * std::size_t(canvas.Height()) <= MaxDirectPixels) {}
   engine::FitFrame Fit() const override { return fit_; }
+  rtl::Bitmap8* DirectBitmap() override { return direct_ ? BitmapTarget::DirectBitmap() : nullptr; }
 
  private:
   engine::FitFrame fit_;
+  bool direct_;
 };
 
 // Takes the drawing pass as fitted points for the SVG document and sets no
