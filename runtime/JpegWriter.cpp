@@ -73,7 +73,7 @@ void TermDestination(j_compress_ptr cinfo) {
 // Returns 0, or libjpeg's message code on failure. Nothing in this frame has
 // a destructor, so the longjmp back to setjmp skips none.
 int Compress(jpeg_compress_struct* cinfo, ErrorManager* errors, MemoryDestination* dest,
-             const JSAMPLE* rgb, JDIMENSION width, JDIMENSION height) {
+             const Bitmap8& bitmap, JSAMPLE* rgb, JDIMENSION width, JDIMENSION height) {
   cinfo->err = jpeg_std_error(&errors->pub);
   errors->pub.error_exit = ErrorExit;
   errors->pub.output_message = OutputMessage;
@@ -95,8 +95,18 @@ int Compress(jpeg_compress_struct* cinfo, ErrorManager* errors, MemoryDestinatio
   cinfo->dct_method = JDCT_FLOAT;
   jpeg_set_quality(cinfo, jpegQuality, FALSE);
   jpeg_start_compress(cinfo, TRUE);
+  // One row at a time in 24-bit colour, so that a large canvas is not held
+  // twice more as RGB.
+  const auto& palette = Bitmap8::Palette();
   while (cinfo->next_scanline < cinfo->image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb + std::size_t{cinfo->next_scanline} * width * 3);
+    const std::uint8_t* indices = bitmap.Row(static_cast<int>(cinfo->next_scanline));
+    for (JDIMENSION x = 0; x < width; ++x) {
+      const TColor color = palette[indices[x]];
+      rgb[3 * x] = static_cast<JSAMPLE>(RedOf(color));
+      rgb[3 * x + 1] = static_cast<JSAMPLE>(GreenOf(color));
+      rgb[3 * x + 2] = static_cast<JSAMPLE>(BlueOf(color));
+    }
+    JSAMPROW row = rgb;
     jpeg_write_scanlines(cinfo, &row, 1);
   }
   jpeg_finish_compress(cinfo);
@@ -109,23 +119,12 @@ int Compress(jpeg_compress_struct* cinfo, ErrorManager* errors, MemoryDestinatio
 std::vector<std::uint8_t> EncodeJpeg(const Bitmap8& bitmap) {
   const int width = bitmap.Width();
   const int height = bitmap.Height();
-  std::vector<JSAMPLE> rgb(static_cast<std::size_t>(width) * height * 3);
-  const auto& palette = Bitmap8::Palette();
-  std::size_t at = 0;
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = bitmap.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const TColor color = palette[row[x]];
-      rgb[at++] = static_cast<JSAMPLE>(RedOf(color));
-      rgb[at++] = static_cast<JSAMPLE>(GreenOf(color));
-      rgb[at++] = static_cast<JSAMPLE>(BlueOf(color));
-    }
-  }
+  std::vector<JSAMPLE> rgb(static_cast<std::size_t>(width) * 3);
 
   jpeg_compress_struct cinfo{};
   ErrorManager errors{};
   MemoryDestination dest{};
-  const int code = Compress(&cinfo, &errors, &dest, rgb.data(), static_cast<JDIMENSION>(width),
+  const int code = Compress(&cinfo, &errors, &dest, bitmap, rgb.data(), static_cast<JDIMENSION>(width),
                             static_cast<JDIMENSION>(height));
   const std::unique_ptr<unsigned char, decltype(&std::free)> data(dest.data, &std::free);
   if (code != 0) throw Exception("JPEG エラー #" + std::to_string(code));
