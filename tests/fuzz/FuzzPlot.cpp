@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double x1 = FiniteDouble(input), y1 = FiniteDouble(input);
     const double x2 = FiniteDouble(input), y2 = FiniteDouble(input);
 
-    const double width = engine.Box.MaxX - engine.Box.MinX;
-    const double height = engine.Box.MaxY - engine.Box.MinY;
+    // The extents are differences in extended precision, stored as doubles.
+    const double width = static_cast<double>(static_cast<long double>(engine.Box.MaxX) - engine.Box.MinX);
+    const double height = static_cast<double>(static_cast<long double>(engine.Box.MaxY) - engine.Box.MinY);
     const double extent = width > height ? width : height;
     const long double scale = 380.0L / extent;
     const long double values[4] = {
