@@ -2,11 +2,17 @@
 // generator. The routines that work on it live in Turtle, Plot and DrawCommand.
 #pragma once
 
+#include <memory>
+
 #include "engine/RuleTable.h"
 #include "engine/State.h"
 #include "runtime/Random.h"
 
 namespace engine {
+
+// What the fast walk keeps between the two passes of a Draw (tapes, headings,
+// checkpoints of the measuring pass). Opaque here.
+struct FastMemo;
 
 struct Engine {
   TurtleState Turtle;
@@ -14,6 +20,7 @@ struct Engine {
   FitBox Box;
   RuleTable Rules;
   rtl::RandomGenerator Random;
+  std::shared_ptr<FastMemo> Memo;
 };
 
 // The one instance both programs use; tests make their own.

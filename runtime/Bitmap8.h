@@ -64,6 +64,26 @@ void Bitmap8::RasterLine(int width, int height, int x1, int y1, int x2, int y2, 
   const std::int64_t dx = std::int64_t(x2) - x1, dy = std::int64_t(y2) - y1;
   const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   if (adx == 0 && ady == 0) return;
+  if (x1 >= 0 && x1 < width && x2 >= 0 && x2 < width && y1 >= 0 && y1 < height && y2 >= 0 && y2 < height) {
+    // Both ends inside: the same walk without clipping, in plain integers.
+    const int n = int(adx >= ady ? adx : ady), d = int(adx >= ady ? ady : adx);
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    int x = x1, y = y1, r = n;  // r = (2 i d + n) mod 2n
+    if (adx >= ady) {
+      for (int i = 0; i < n; ++i, x += sx) {
+        set(x, y);
+        r += 2 * d;
+        if (r >= 2 * n) { r -= 2 * n; y += sy; }
+      }
+    } else {
+      for (int i = 0; i < n; ++i, y += sy) {
+        set(x, y);
+        r += 2 * d;
+        if (r >= 2 * n) { r -= 2 * n; x += sx; }
+      }
+    }
+    return;
+  }
   const bool xMajor = adx >= ady;
   const std::int64_t n = xMajor ? adx : ady;
   const std::int64_t minorDelta = xMajor ? ady : adx;

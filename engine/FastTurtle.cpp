@@ -1,0 +1,1007 @@
+#include "engine/FastTurtle.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Plot.h"
+#include "engine/TokenProgram.h"
+#include "engine/TurtleMath.h"
+#include "engine/Walker.h"
+#include "runtime/Bitmap8.h"
+#include "runtime/Errors.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::int32_t NoId = -1;        // heading table full, or not found when read-only
+constexpr std::int32_t OverflowId = -2;  // the turn overflows
+constexpr std::int32_t UnknownId = -3;   // transition not computed yet
+
+// Limits that keep the memo well under the memory budget.
+constexpr std::size_t MaxHeadings = 1 << 14;
+constexpr std::size_t MaxSteps = 1 << 18;
+constexpr std::size_t MaxTapeOps = 1 << 13;
+constexpr std::size_t MaxArenaOps = std::size_t(1) << 22;
+constexpr std::size_t MaxBodyNesting = 64;
+constexpr std::size_t MaxCheckpoints = 2048;
+constexpr std::size_t MaxCheckpointFrames = 512;
+constexpr std::uint64_t FirstCheckpointSpacing = 1 << 16;
+
+std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// Every distinct heading of a pass gets an id with its sine, cosine and the
+// results of single turns, so that no move computes a sine.
+class HeadingTable {
+ public:
+  std::size_t Size() const { return value_.size(); }
+  double Value(std::int32_t id) const { return value_[std::size_t(id)]; }
+  long double Sin(std::int32_t id) const { return sin_[std::size_t(id)]; }
+  long double Cos(std::int32_t id) const { return cos_[std::size_t(id)]; }
+
+  std::int32_t Intern(double heading, bool mayAdd) {
+    const auto found = index_.find(Bits(heading));
+    if (found != index_.end()) return found->second;
+    if (!mayAdd || value_.size() >= MaxHeadings) return NoId;
+    const auto id = std::int32_t(value_.size());
+    value_.push_back(heading);
+    sin_.push_back(TurtleSin(heading));
+    cos_.push_back(TurtleCos(heading));
+    plus_.push_back(UnknownId);
+    minus_.push_back(UnknownId);
+    index_.emplace(Bits(heading), id);
+    return id;
+  }
+
+  // The heading after a turn with the given repeat count, as the interpreter
+  // stores it. OverflowId when the stored value would overflow.
+  std::int32_t Turn(std::int32_t id, std::uint32_t count, bool plus, double turnAngle, bool mayAdd) {
+    std::vector<std::int32_t>& cache = plus ? plus_ : minus_;
+    if (count == 0 && cache[std::size_t(id)] != UnknownId) return cache[std::size_t(id)];
+    const long double k = count == 0 ? 1 : static_cast<std::int32_t>(count);
+    const long double turn = k * turnAngle;
+    const double stored = static_cast<double>(plus ? Value(id) + turn : Value(id) - turn);
+    const std::int32_t next = std::isinf(stored) ? OverflowId : Intern(stored, mayAdd);
+    if (count == 0 && mayAdd && next != NoId) cache[std::size_t(id)] = next;
+    return next;
+  }
+
+ private:
+  std::vector<double> value_;
+  std::vector<long double> sin_, cos_;
+  std::vector<std::int32_t> plus_, minus_;
+  std::unordered_map<std::uint64_t, std::int32_t> index_;
+};
+
+// The displacement of one move at a level and heading, as the interpreter
+// computes it in extended precision.
+struct Step {
+  long double Dx, Dy;
+  std::int32_t Level, Id;
+};
+
+// A tape is the flat list of moves and group marks of one expansion of a
+// letter at one depth from one heading, with where the heading ends.
+enum : std::uint32_t { OpDraw = 0, OpMove = 1, OpPush = 2, OpPop = 3 };
+struct Tape {
+  std::uint32_t Offset, Length;          // raw ops, as recorded
+  std::uint32_t PackedOffset, PackedLength;  // packed ops, as run
+  std::int32_t ExitId;
+  std::uint32_t Nesting;
+  std::uint64_t Moves, Segments;
+};
+
+// A packed op is one move with the group ends and starts that come before it,
+// so the loops that run tapes need no branch on the kind of op: the position
+// lives on a small stack, a group start copies the top, a group end drops it.
+constexpr std::uint32_t PackedStepMask = (1u << 18) - 1;  // Steps[0] is the zero step
+constexpr std::uint32_t PackedDraw = 1u << 18;
+constexpr int PackedPopShift = 19, PackedPushShift = 21;
+
+void Pack(const std::vector<std::uint32_t>& raw, std::vector<std::uint32_t>& packed) {
+  std::uint32_t pops = 0, pushes = 0;
+  auto emit = [&](std::uint32_t step, bool draw) {
+    while (pops > 3) {
+      packed.push_back(3u << PackedPopShift);
+      pops -= 3;
+    }
+    while (pushes > 3) {
+      packed.push_back(pops << PackedPopShift | 3u << PackedPushShift);
+      pops = 0;
+      pushes -= 3;
+    }
+    packed.push_back(step | (draw ? PackedDraw : 0) | pops << PackedPopShift | pushes << PackedPushShift);
+    pops = pushes = 0;
+  };
+  for (const std::uint32_t op : raw) {
+    switch (op & 3) {
+      case OpDraw:
+      case OpMove:
+        emit(op >> 2, (op & 3) == OpDraw);
+        break;
+      case OpPush:
+        ++pushes;
+        break;
+      case OpPop:
+        if (pushes > 0) --pushes;  // a group without moves changes nothing
+        else ++pops;
+        break;
+    }
+  }
+  if (pops > 0 || pushes > 0) emit(0, false);
+}
+
+struct Point {
+  double X, Y;
+};
+constexpr std::int32_t Unbuilt = -1, Failed = -2;
+
+struct Checkpoint {
+  FrameStack Frames;
+  double X, Y;
+  std::int32_t Id;
+  std::uint64_t Moves, Segments;
+};
+
+}  // namespace
+
+struct FastMemo {
+  // what the memo was made for
+  std::string Text;
+  std::array<std::string, 26> Bodies;
+  std::int32_t Depth = 0;
+  std::array<std::uint64_t, 6> Numbers{};  // start X, Y, heading, step; turn angle; step scale
+
+  TokenProgram Program;
+  double turnAngle_;
+  HeadingTable Headings;
+  std::vector<double> StepTable;  // step length per level; level 0 is the pass's start
+  bool StepsFinite = true;
+  std::vector<Step> Steps;
+  std::vector<std::vector<std::int32_t>> StepIndex;  // [level][id]
+  std::vector<std::uint8_t> Effect, Tapeable;        // [letter * (Depth + 1) + depth]
+  std::vector<std::vector<std::int32_t>> TapeById;   // same index, then by id
+  std::vector<Tape> Tapes;
+  std::vector<std::uint32_t> Ops, PackedOps;
+  std::uint32_t MaxNesting = 0;
+
+  std::vector<Checkpoint> Checkpoints;  // of the last complete measuring pass
+  bool CheckpointsValid = false;
+
+  FastMemo(const Engine& engine, std::string_view text, std::int32_t depth)
+      : Text(text), Depth(depth), Program(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle) {
+    for (int l = 0; l < 26; ++l) Bodies[std::size_t(l)] = std::string(engine.Rules.Lookup(char('a' + l)));
+    Numbers = Key(engine);
+    const std::int32_t levels = std::max(depth, 0);
+    StepTable.push_back(engine.Turtle.StepLength);
+    for (std::int32_t i = 0; i < levels; ++i) {
+      const double next = static_cast<double>(static_cast<long double>(StepTable.back()) * engine.Settings.StepScale);
+      if (std::isinf(next)) StepsFinite = false;
+      StepTable.push_back(next);
+    }
+    StepIndex.resize(StepTable.size());
+    Steps.push_back({0, 0, 0, 0});  // the zero step of packed ops that only open or close groups
+    Analyse();
+  }
+
+  static std::array<std::uint64_t, 6> Key(const Engine& e) {
+    return {Bits(e.Turtle.X),  Bits(e.Turtle.Y),         Bits(e.Turtle.Heading),
+            Bits(e.Turtle.StepLength), Bits(e.Settings.TurnAngle), Bits(e.Settings.StepScale)};
+  }
+
+  bool Matches(const Engine& e, std::string_view text, std::int32_t depth) const {
+    if (depth != Depth || text != Text || Key(e) != Numbers) return false;
+    for (int l = 0; l < 26; ++l)
+      if (e.Rules.Lookup(char('a' + l)) != Bodies[std::size_t(l)]) return false;
+    return true;
+  }
+
+  std::size_t Slot(int letter, std::int32_t depth) const {
+    return std::size_t(letter) * std::size_t(std::max(Depth, 0) + 1) + std::size_t(depth);
+  }
+
+  // Per letter and depth: does its expansion move or turn at all, and is it
+  // small enough to record as a tape.
+  void Analyse() {
+    const std::int32_t levels = std::max(Depth, 0);
+    Effect.assign(26 * std::size_t(levels + 1), 0);
+    Tapeable.assign(Effect.size(), 0);
+    TapeById.resize(Effect.size());
+    std::vector<double> bound(Effect.size(), 0);
+    const auto& tokens = Program.Tokens();
+    for (std::int32_t d = 1; d <= levels; ++d) {
+      for (int l = 0; l < 26; ++l) {
+        bool effect = false, small = true;
+        double ops = 0;
+        std::size_t nesting = 0, open = 0;
+        for (std::uint32_t i = Program.Begin(l); i < Program.End(l); ++i) {
+          const Token& t = tokens[i];
+          switch (t.Kind) {
+            case TokenKind::Letter:
+              if (d - 1 == 0) {
+                if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
+                  effect = true;
+                  ops += 1;
+                }
+              } else if (Effect[Slot(t.Letter, d - 1)]) {
+                effect = true;
+                small = small && Tapeable[Slot(t.Letter, d - 1)];
+                ops += bound[Slot(t.Letter, d - 1)];
+              }
+              break;
+            case TokenKind::Bar:
+              effect = true;
+              ops += 1;
+              break;
+            case TokenKind::Plus:
+            case TokenKind::Minus:
+              effect = true;
+              break;
+            case TokenKind::Open:
+              ops += 2;
+              nesting = std::max(nesting, ++open);
+              break;
+            case TokenKind::Close:
+              if (open > 0) --open;
+              break;
+            case TokenKind::Digits:
+              break;
+          }
+        }
+        Effect[Slot(l, d)] = effect;
+        Tapeable[Slot(l, d)] = effect && small && ops <= double(MaxTapeOps) && nesting <= MaxBodyNesting;
+        bound[Slot(l, d)] = ops;
+      }
+    }
+  }
+
+  std::int32_t StepFor(std::int32_t level, std::int32_t id, bool mayAdd) {
+    std::vector<std::int32_t>& byId = StepIndex[std::size_t(level)];
+    if (std::size_t(id) < byId.size() && byId[std::size_t(id)] >= 0) return byId[std::size_t(id)];
+    if (!mayAdd || Steps.size() >= MaxSteps) return -1;
+    if (byId.size() <= std::size_t(id)) byId.resize(Headings.Size(), -1);
+    const long double step = StepTable[std::size_t(level)];
+    Steps.push_back({step * Headings.Sin(id), step * Headings.Cos(id), level, id});
+    byId[std::size_t(id)] = std::int32_t(Steps.size() - 1);
+    return byId[std::size_t(id)];
+  }
+
+  std::int32_t TapeFor(int letter, std::int32_t depth, std::int32_t id, bool mayAdd) {
+    const std::size_t slot = Slot(letter, depth);
+    if (std::size_t(id) < TapeById[slot].size() && TapeById[slot][std::size_t(id)] != Unbuilt)
+      return TapeById[slot][std::size_t(id)];
+    if (!mayAdd) return Failed;
+    const std::int32_t built = Build(letter, depth, id);
+    std::vector<std::int32_t>& byId = TapeById[slot];  // nested builds may have grown it
+    if (byId.size() <= std::size_t(id)) byId.resize(std::max(Headings.Size(), std::size_t(id) + 1), Unbuilt);
+    byId[std::size_t(id)] = built;
+    return built;
+  }
+
+  // Records the expansion of letter at depth from heading id: the same walk as
+  // the interpreter's, with nested expansions taken from their own tapes.
+  std::int32_t Build(int letter, std::int32_t depth, std::int32_t id) {
+    const auto& tokens = Program.Tokens();
+    const std::uint32_t base = Program.Begin(letter), end = Program.End(letter) - base;
+    const std::int32_t level = Depth - depth + 1;  // of the body
+    const double turnAngle = turnAngle_;
+    std::vector<std::uint32_t> ops;
+    struct Open {
+      std::int32_t Id;
+      std::uint32_t Resume;
+    };
+    std::vector<Open> open;
+    std::uint32_t pos = 0, count = 0, nesting = 0;
+    std::uint64_t moves = 0, segments = 0;
+    std::int32_t current = id;
+    for (;;) {
+      if (pos >= end) {
+        if (open.empty()) break;
+        ops.push_back(OpPop);
+        current = open.back().Id;
+        pos = open.back().Resume;
+        open.pop_back();
+        count = 0;
+        continue;
+      }
+      const Token& t = tokens[base + pos++];
+      switch (t.Kind) {
+        case TokenKind::Letter: {
+          if (depth - 1 > 0) {
+            if (!Effect[Slot(t.Letter, depth - 1)]) break;
+            const std::int32_t child = TapeFor(t.Letter, depth - 1, current, true);
+            if (child < 0) return Failed;
+            const Tape c = Tapes[std::size_t(child)];
+            ops.insert(ops.end(), Ops.begin() + c.Offset, Ops.begin() + c.Offset + c.Length);
+            current = c.ExitId;
+            moves += c.Moves;
+            segments += c.Segments;
+            nesting = std::max<std::uint32_t>(nesting, std::uint32_t(open.size()) + c.Nesting);
+          } else if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
+            const std::int32_t step = StepFor(level, current, true);
+            if (step < 0) return Failed;
+            const bool draw = t.Letter == 'f' - 'a';
+            ops.push_back((draw ? OpDraw : OpMove) | std::uint32_t(step) << 2);
+            ++moves;
+            segments += draw;
+          }
+          break;
+        }
+        case TokenKind::Bar: {
+          const std::int32_t step = StepFor(level, current, true);
+          if (step < 0) return Failed;
+          ops.push_back(OpDraw | std::uint32_t(step) << 2);
+          ++moves;
+          ++segments;
+          break;
+        }
+        case TokenKind::Digits:
+          count = count * t.A + t.B;
+          break;
+        case TokenKind::Plus:
+        case TokenKind::Minus:
+          current = Headings.Turn(current, count, t.Kind == TokenKind::Plus, turnAngle, true);
+          if (current < 0) return Failed;
+          count = 0;
+          break;
+        case TokenKind::Open:
+          open.push_back({current, std::min(t.A + 1, end)});
+          nesting = std::max<std::uint32_t>(nesting, std::uint32_t(open.size()));
+          ops.push_back(OpPush);
+          count = 0;
+          break;
+        case TokenKind::Close:
+          if (open.empty()) {
+            pos = end;  // ends the expansion
+          } else {
+            ops.push_back(OpPop);
+            current = open.back().Id;
+            pos = open.back().Resume;
+            open.pop_back();
+            count = 0;
+          }
+          break;
+      }
+      if (ops.size() > MaxTapeOps) return Failed;
+    }
+    if (Ops.size() + ops.size() > MaxArenaOps) return Failed;
+    const std::size_t packedStart = PackedOps.size();
+    Pack(ops, PackedOps);
+    Tapes.push_back({std::uint32_t(Ops.size()), std::uint32_t(ops.size()), std::uint32_t(packedStart),
+                     std::uint32_t(PackedOps.size() - packedStart), current, nesting, moves, segments});
+    Ops.insert(Ops.end(), ops.begin(), ops.end());
+    MaxNesting = std::max(MaxNesting, nesting);
+    return std::int32_t(Tapes.size() - 1);
+  }
+};
+
+namespace {
+
+enum class Mode { Measure, Direct, Callback };
+enum class Outcome { Finished, Stopped, NeedsWalker };
+
+// Thrown inside a parallel chunk when it cannot go on exactly; the drawing pass
+// is then redone in order.
+struct ChunkAbort {};
+
+// The fitted pixel of a coordinate, as PlotSegment computes it.
+inline std::int32_t Pixel(long double value) {
+#if defined(__x86_64__) || defined(__i386__)
+  long long rounded;
+  __asm__("fistpll %0" : "=m"(rounded) : "t"(value) : "st");  // round half to even
+  if (rounded != LLONG_MIN) return static_cast<std::int32_t>(static_cast<std::uint32_t>(rounded));
+#endif
+  return PixelOf(value);  // out of range, or exactly -2^63
+}
+
+struct Fit {
+  long double Scale, MinX, MinY, Margin, Bottom;
+  int Width, Height;
+  std::uint8_t* Pixels;  // rows top-down, Width bytes each
+  std::uint8_t Value;
+};
+
+template <Mode M>
+class FastWalk {
+ public:
+  FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool mayAdd)
+      : engine_(engine), target_(target), memo_(memo), mayAdd_(mayAdd), tokens_(memo.Program.Tokens()) {}
+
+  FrameStack Frames;
+  double X = 0, Y = 0;
+  std::int32_t Id = 0;
+  std::uint64_t Moves = 0, Segments = 0;
+  FitBox Box;
+  rtl::RandomGenerator StartRandom;
+  std::uint64_t StopAt = UINT64_MAX;
+  bool TakeCheckpoints = false;
+  std::vector<Checkpoint> Checkpoints;
+  Fit Raster{};
+
+  Outcome Run() {
+    const double turnAngle = engine_.Settings.TurnAngle;
+    while (!Frames.empty()) {
+      if (Moves >= StopAt) return Outcome::Stopped;
+      if (TakeCheckpoints && Moves >= nextCheckpoint_) TakeCheckpoint();
+      Frame& f = Frames.back();
+      if (f.Pos >= f.End) {
+        Return();
+        continue;
+      }
+      const Token& t = tokens_[f.Base + f.Pos++];
+      switch (t.Kind) {
+        case TokenKind::Letter:
+          if (f.Depth > 0) {
+            const std::int32_t d = f.Depth;
+            const std::size_t slot = memo_.Slot(t.Letter, d);
+            if (!memo_.Effect[slot]) break;
+            if (memo_.Tapeable[slot]) {
+              const std::int32_t tape = memo_.TapeFor(t.Letter, d, Id, mayAdd_);
+              if (tape >= 0) {
+                RunTape(memo_.Tapes[std::size_t(tape)], t.Letter, d);
+                break;
+              }
+            }
+            const std::uint32_t base = memo_.Program.Begin(t.Letter);
+            Frames.push_back({base, 0, memo_.Program.End(t.Letter) - base, d - 1, 0, false, 0, 0, 0, 0, 0});
+          } else if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
+            Move(t.Letter == 'f' - 'a', Level(f.Depth));
+          }
+          break;
+        case TokenKind::Bar:
+          Move(true, Level(f.Depth));
+          break;
+        case TokenKind::Digits:
+          f.Count = f.Count * t.A + t.B;
+          break;
+        case TokenKind::Plus:
+        case TokenKind::Minus: {
+          const std::int32_t next = memo_.Headings.Turn(Id, f.Count, t.Kind == TokenKind::Plus, turnAngle, mayAdd_);
+          if (next == OverflowId) {
+            if constexpr (M == Mode::Measure) engine_.Box = Box;
+            Publish(Level(f.Depth), 2 * Moves);
+            Abort<rtl::EOverflow>();
+          }
+          if (next == NoId) {
+            if (!mayAdd_) throw ChunkAbort();
+            --f.Pos;  // Walker goes on from this turn
+            return Outcome::NeedsWalker;
+          }
+          Id = next;
+          f.Count = 0;
+          break;
+        }
+        case TokenKind::Open: {
+          const Frame group{f.Base, f.Pos, f.End, f.Depth, 0, true, Id, X, Y, 0, 0};
+          f.Pos = std::min(t.A + 1, f.End);
+          f.Count = 0;
+          Frames.push_back(group);
+          break;
+        }
+        case TokenKind::Close:
+          Return();
+          break;
+      }
+    }
+    return Outcome::Finished;
+  }
+
+  std::int32_t Level(std::int32_t depth) const { return memo_.Depth > 0 ? memo_.Depth - depth : 0; }
+
+  // The turtle, the step of a level and the generator as the interpreter
+  // would leave them after the given number of random draws.
+  void Publish(std::int32_t level, std::uint64_t draws) {
+    engine_.Turtle = {X, Y, memo_.Headings.Value(Id), memo_.StepTable[std::size_t(level)]};
+    engine_.Random = StartRandom;
+    engine_.Random.Skip(draws);
+  }
+
+  // Converts the walk's stack for Walker, which takes over from here.
+  FrameStack WalkerFrames() const {
+    FrameStack frames = Frames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      Frame& f = frames[i];
+      const std::int32_t level = Level(f.Depth);
+      if (f.Group) {
+        f.SavedHeading = memo_.Headings.Value(f.SavedId);
+        f.SavedStep = memo_.StepTable[std::size_t(level)];
+      } else if (i > 0) {
+        f.SavedStep = memo_.StepTable[std::size_t(level - 1)];
+      }
+    }
+    return frames;
+  }
+
+ private:
+  template <typename Error>
+  [[noreturn]] void Abort() {
+    if (!mayAdd_) throw ChunkAbort();
+    throw Error();
+  }
+
+  void TakeCheckpoint() {
+    nextCheckpoint_ = Moves + spacing_;
+    if (Frames.size() > MaxCheckpointFrames) return;
+    Checkpoints.push_back({Frames, X, Y, Id, Moves, Segments});
+    if (Checkpoints.size() >= MaxCheckpoints) {
+      // Keep every other one and space the next ones twice as far.
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < Checkpoints.size(); i += 2) Checkpoints[kept++] = std::move(Checkpoints[i]);
+      Checkpoints.resize(kept);
+      spacing_ *= 2;
+    }
+  }
+
+  void Return() {
+    const Frame& f = Frames.back();
+    if (f.Group) {
+      X = f.SavedX;
+      Y = f.SavedY;
+      Id = f.SavedId;
+    }
+    Frames.pop_back();
+  }
+
+  // One move outside any tape.
+  void Move(bool draw, std::int32_t level) {
+    const long double step = memo_.StepTable[std::size_t(level)];
+    const double newX = static_cast<double>(X + step * memo_.Headings.Sin(Id));
+    if (std::isinf(newX)) {
+      if constexpr (M == Mode::Measure) engine_.Box = Box;
+      Publish(level, 2 * Moves + 1);
+      Abort<rtl::EOverflow>();
+    }
+    const double newY = static_cast<double>(Y + step * memo_.Headings.Cos(Id));
+    if (std::isinf(newY)) {
+      if constexpr (M == Mode::Measure) engine_.Box = Box;
+      Publish(level, 2 * Moves + 2);
+      Abort<rtl::EOverflow>();
+    }
+    ++Moves;
+    if (draw) {
+      ++Segments;
+      if constexpr (M == Mode::Measure) {
+        Extend(X, Y, newX, newY);
+      } else {
+        try {
+          Plot(X, Y, newX, newY);
+        } catch (const ChunkAbort&) {
+          throw;
+        } catch (...) {
+          if (!mayAdd_) throw ChunkAbort();
+          Publish(level, 2 * Moves);
+          throw;
+        }
+      }
+    }
+    X = newX;
+    Y = newY;
+  }
+
+  void Extend(double x1, double y1, double x2, double y2) {
+    Box.MaxX = std::max(Box.MaxX, std::max(x1, x2));
+    Box.MaxY = std::max(Box.MaxY, std::max(y1, y2));
+    Box.MinX = std::min(Box.MinX, std::min(x1, x2));
+    Box.MinY = std::min(Box.MinY, std::min(y1, y2));
+  }
+
+  void Plot(double x1, double y1, double x2, double y2) {
+    if constexpr (M == Mode::Callback) {
+      PlotSegment(engine_, target_, x1, y1, x2, y2);
+    } else {
+      const Fit& r = Raster;
+      const std::int32_t c1 = Pixel(r.Scale * (static_cast<long double>(x1) - r.MinX) + r.Margin);
+      const std::int32_t r1 = Pixel(r.Scale * (r.MinY - static_cast<long double>(y1)) + r.Bottom);
+      const std::int32_t c2 = Pixel(r.Scale * (static_cast<long double>(x2) - r.MinX) + r.Margin);
+      const std::int32_t r2 = Pixel(r.Scale * (r.MinY - static_cast<long double>(y2)) + r.Bottom);
+      Line(c1, r1, c2, r2);
+    }
+  }
+
+  void Line(std::int32_t c1, std::int32_t r1, std::int32_t c2, std::int32_t r2) {
+    const Fit& r = Raster;
+    std::uint8_t* pixels = r.Pixels;
+    const int width = r.Width;
+    const std::uint8_t value = r.Value;
+    rtl::Bitmap8::RasterLine(r.Width, r.Height, c1, r1, c2, r2,
+                             [pixels, width, value](int x, int y) { pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = value; });
+  }
+
+  void RunTape(const Tape& tape, int letter, std::int32_t depth) {
+    if constexpr (M == Mode::Measure) {
+      MeasureTape(tape, letter, depth);
+    } else if constexpr (M == Mode::Direct) {
+      DirectTape(tape, letter, depth);
+    } else {
+      CallbackTape(tape);
+    }
+  }
+
+  // The measuring loop: the work per move is the position update and the box.
+  void MeasureTape(const Tape& tape, int letter, std::int32_t depth) {
+    const std::uint32_t* op = memo_.PackedOps.data() + tape.PackedOffset;
+    const std::uint32_t* const end = op + tape.PackedLength;
+    const Step* steps = memo_.Steps.data();
+    double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
+    // x and y in separate stacks: every load then reads exactly one earlier store.
+    double* px = xs_.data();
+    double* py = ys_.data();
+    *px = X;
+    *py = Y;
+    bool finite = true;
+    for (; op != end; ++op) {
+      const std::uint32_t code = *op;
+      const std::uint32_t pops = (code >> PackedPopShift) & 3, pushes = (code >> PackedPushShift) & 3;
+      px -= pops;
+      py -= pops;
+      const double fromX = *px, fromY = *py;
+      px[1] = fromX;
+      px[2] = fromX;
+      px[3] = fromX;
+      py[1] = fromY;
+      py[2] = fromY;
+      py[3] = fromY;
+      px += pushes;
+      py += pushes;
+      const Step& s = steps[code & PackedStepMask];
+      const double nx = static_cast<double>(fromX + s.Dx);
+      const double ny = static_cast<double>(fromY + s.Dy);
+      *px = nx;
+      *py = ny;
+      if (code & PackedDraw) {
+        maxX = std::max(maxX, std::max(fromX, nx));
+        maxY = std::max(maxY, std::max(fromY, ny));
+        minX = std::min(minX, std::min(fromX, nx));
+        minY = std::min(minY, std::min(fromY, ny));
+      } else {
+        finite = finite && std::fabs(nx) <= DBL_MAX && std::fabs(ny) <= DBL_MAX;
+      }
+    }
+    // An overflow shows as an infinite box edge, or at a move that does not draw.
+    if (!finite || !(std::fabs(maxX) <= DBL_MAX && std::fabs(minX) <= DBL_MAX && std::fabs(maxY) <= DBL_MAX &&
+                     std::fabs(minY) <= DBL_MAX)) {
+      Replay(letter, depth);
+      return;
+    }
+    X = *px;
+    Y = *py;
+    Box = {maxX, minX, maxY, minY};
+    Id = tape.ExitId;
+    Moves += tape.Moves;
+    Segments += tape.Segments;
+  }
+
+  void DirectTape(const Tape& tape, int letter, std::int32_t depth) {
+    const std::uint32_t* op = memo_.PackedOps.data() + tape.PackedOffset;
+    const std::uint32_t* const end = op + tape.PackedLength;
+    const Step* steps = memo_.Steps.data();
+    const Fit& r = Raster;
+    double* px = xs_.data();
+    double* py = ys_.data();
+    *px = X;
+    *py = Y;
+    bool finite = true, haveStart = false;
+    std::int32_t column = 0, row = 0;
+    try {
+      for (; op != end; ++op) {
+        const std::uint32_t code = *op;
+        const std::uint32_t pops = (code >> PackedPopShift) & 3, pushes = (code >> PackedPushShift) & 3;
+        px -= pops;
+        py -= pops;
+        const Point from{*px, *py};
+        px[1] = from.X;
+        px[2] = from.X;
+        px[3] = from.X;
+        py[1] = from.Y;
+        py[2] = from.Y;
+        py[3] = from.Y;
+        px += pushes;
+        py += pushes;
+        const Step& s = steps[code & PackedStepMask];
+        const double nx = static_cast<double>(from.X + s.Dx);
+        const double ny = static_cast<double>(from.Y + s.Dy);
+        *px = nx;
+        *py = ny;
+        if (!(std::fabs(nx) <= DBL_MAX && std::fabs(ny) <= DBL_MAX)) {
+          finite = false;
+          break;
+        }
+        if (code & PackedDraw) {
+          if (!haveStart || pops != 0) {
+            column = Pixel(r.Scale * (static_cast<long double>(from.X) - r.MinX) + r.Margin);
+            row = Pixel(r.Scale * (r.MinY - static_cast<long double>(from.Y)) + r.Bottom);
+          }
+          const std::int32_t c2 = Pixel(r.Scale * (static_cast<long double>(nx) - r.MinX) + r.Margin);
+          const std::int32_t r2 = Pixel(r.Scale * (r.MinY - static_cast<long double>(ny)) + r.Bottom);
+          if (c2 != column || r2 != row) Line(column, row, c2, r2);
+          column = c2;
+          row = r2;
+          haveStart = true;
+        } else {
+          haveStart = false;
+        }
+      }
+    } catch (const rtl::Exception&) {
+      finite = false;  // a pixel beyond the integer range: let Walker raise it in place
+    }
+    if (!finite) {
+      if (!mayAdd_) throw ChunkAbort();
+      Replay(letter, depth);
+      return;
+    }
+    X = *px;
+    Y = *py;
+    Id = tape.ExitId;
+    Moves += tape.Moves;
+    Segments += tape.Segments;
+  }
+
+  // Through the target's own PlotSegment, one segment at a time, with the
+  // exact state published when something is raised.
+  void CallbackTape(const Tape& tape) {
+    const std::uint32_t* op = memo_.Ops.data() + tape.Offset;
+    const std::uint32_t* const end = op + tape.Length;
+    const Step* steps = memo_.Steps.data();
+    double* pushed = pushed_.data();
+    for (; op != end; ++op) {
+      const std::uint32_t code = *op;
+      switch (code & 3) {
+        case OpDraw:
+        case OpMove: {
+          const Step& s = steps[code >> 2];
+          const double nx = static_cast<double>(X + s.Dx);
+          if (std::isinf(nx)) Fail(s, 2 * Moves + 1);
+          const double ny = static_cast<double>(Y + s.Dy);
+          if (std::isinf(ny)) Fail(s, 2 * Moves + 2);
+          ++Moves;
+          if ((code & 3) == OpDraw) {
+            ++Segments;
+            try {
+              PlotSegment(engine_, target_, X, Y, nx, ny);
+            } catch (...) {
+              Id = s.Id;
+              Publish(s.Level, 2 * Moves);
+              throw;
+            }
+          }
+          X = nx;
+          Y = ny;
+          break;
+        }
+        case OpPush:
+          pushed[0] = X;
+          pushed[1] = Y;
+          pushed += 2;
+          break;
+        case OpPop:
+          pushed -= 2;
+          X = pushed[0];
+          Y = pushed[1];
+          break;
+      }
+    }
+    Id = tape.ExitId;
+  }
+
+  [[noreturn]] void Fail(const Step& s, std::uint64_t draws) {
+    Id = s.Id;
+    Publish(s.Level, draws);
+    throw rtl::EOverflow();
+  }
+
+  // Runs the expansion of a tape again through Walker from the state before
+  // it, so that an error is raised exactly where the interpreter raises it.
+  void Replay(int letter, std::int32_t depth) {
+    if (!mayAdd_) throw ChunkAbort();
+    const std::int32_t level = Level(depth);
+    if constexpr (M == Mode::Measure) engine_.Box = Box;
+    Publish(level + 1, 2 * Moves);
+    const std::uint32_t base = memo_.Program.Begin(letter);
+    FrameStack frames{{base, 0, memo_.Program.End(letter) - base, depth - 1, 0, false, 0, 0, 0, 0, 0}};
+    Walker walker(engine_, target_, M == Mode::Measure);
+    const PassCounts counts = walker.Run(memo_.Program, frames);
+    // Walker did not raise after all: take its result and go on.
+    Moves += counts.Moves;
+    Segments += counts.Segments;
+    X = engine_.Turtle.X;
+    Y = engine_.Turtle.Y;
+    if constexpr (M == Mode::Measure) Box = engine_.Box;
+    Id = memo_.Headings.Intern(engine_.Turtle.Heading, true);
+    if (Id < 0) throw std::runtime_error("too many headings");
+  }
+
+  Engine& engine_;
+  DrawTarget& target_;
+  FastMemo& memo_;
+  bool mayAdd_;
+  const std::vector<Token>& tokens_;
+  // Saved positions of the groups open inside a tape; a tape opens fewer
+  // groups than it has ops.
+  std::vector<double> pushed_ = std::vector<double>(2 * (MaxTapeOps + 1));
+  // The position stacks of packed ops, with room for the three copies above the top.
+  std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
+  std::uint64_t nextCheckpoint_ = 0;
+  std::uint64_t spacing_ = FirstCheckpointSpacing;
+};
+
+// Walker finishes a pass that the fast walk had to hand over.
+template <Mode M>
+PassCounts FinishWithWalker(Engine& engine, DrawTarget& target, FastMemo& memo, FastWalk<M>& walk, bool measureOnly) {
+  FrameStack frames = walk.WalkerFrames();
+  const std::int32_t level = frames.empty() ? 0 : walk.Level(frames.back().Depth);
+  if constexpr (M == Mode::Measure) engine.Box = walk.Box;
+  walk.Publish(level, 2 * walk.Moves);
+  Walker walker(engine, target, measureOnly);
+  const PassCounts rest = walker.Run(memo.Program, frames);
+  return {walk.Moves + rest.Moves, walk.Segments + rest.Segments};
+}
+
+FrameStack StartFrames(const FastMemo& memo, std::int32_t depth) {
+  const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
+  return {{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+}
+
+template <Mode M>
+void StartWalk(FastWalk<M>& walk, const Engine& engine, const FastMemo& memo, std::int32_t depth, std::int32_t id) {
+  walk.Frames = StartFrames(memo, depth);
+  walk.X = engine.Turtle.X;
+  walk.Y = engine.Turtle.Y;
+  walk.Id = id;
+  walk.Box = engine.Box;
+  walk.StartRandom = engine.Random;
+}
+
+// The drawing pass of mode 0 on several threads, from the measuring pass's
+// checkpoints; each thread sets pixels in its own mask. False when it could not
+// finish exactly (the caller then draws in order).
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, PassCounts& counts) {
+  const std::vector<Checkpoint>& points = memo.Checkpoints;
+  const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 16);
+  if (threads < 2 || points.size() < 2) return false;
+  const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
+  std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  struct End {
+    double X, Y;
+    std::int32_t Id;
+    std::uint64_t Moves, Segments;
+  };
+  End last{};
+  auto work = [&](std::size_t thread) {
+    try {
+      for (std::size_t k = next++; k < points.size() && !failed; k = next++) {
+        FastWalk<Mode::Direct> walk(engine, target, memo, false);
+        const Checkpoint& from = points[k];
+        walk.Frames = from.Frames;
+        walk.X = from.X;
+        walk.Y = from.Y;
+        walk.Id = from.Id;
+        walk.Moves = from.Moves;
+        walk.Segments = from.Segments;
+        walk.StopAt = k + 1 < points.size() ? points[k + 1].Moves : UINT64_MAX;
+        walk.Raster = fit;
+        walk.Raster.Pixels = masks[thread].data();
+        walk.Raster.Value = 1;
+        const Outcome outcome = walk.Run();
+        if (k + 1 < points.size()) {
+          if (outcome != Outcome::Stopped || walk.Segments != points[k + 1].Segments) failed = true;
+        } else if (outcome != Outcome::Finished) {
+          failed = true;
+        } else {
+          last = {walk.X, walk.Y, walk.Id, walk.Moves, walk.Segments};
+        }
+      }
+    } catch (...) {
+      failed = true;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  if (failed) return false;
+  if (last.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+  std::uint8_t* canvas = fit.Pixels;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::uint8_t any = 0;
+    for (const auto& mask : masks) any |= mask[i];
+    if (any) canvas[i] = fit.Value;
+  }
+  engine.Turtle = {last.X, last.Y, memo.Headings.Value(last.Id), memo.StepTable[0]};
+  engine.Random.Skip(2 * last.Moves);
+  counts = {last.Moves, last.Segments};
+  return true;
+}
+
+}  // namespace
+
+bool FastTurtle::Applies(const Engine& engine) {
+  // A start at x = -0 is the one place where the sign of a zero noise term
+  // could show; it never arises from a Draw.
+  return engine.Settings.Noise == 0 && !(engine.Turtle.X == 0 && std::signbit(engine.Turtle.X));
+}
+
+PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
+                           bool measureOnly) {
+  auto walker = [&]() {
+    const TokenProgram program(engine.Rules, text);
+    const std::uint32_t base = program.Begin(TokenProgram::AxiomText);
+    FrameStack frames{{base, 0, program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    return Walker(engine, target, measureOnly).Run(program, frames);
+  };
+  if (!Applies(engine)) return walker();
+  if (!engine.Memo || !engine.Memo->Matches(engine, text, depth)) {
+    engine.Memo = std::make_shared<FastMemo>(engine, text, depth);
+  }
+  FastMemo& memo = *engine.Memo;
+  const std::int32_t id = memo.Headings.Intern(engine.Turtle.Heading, true);
+  if (!memo.StepsFinite || id < 0) return walker();
+
+  if (measureOnly) {
+    memo.CheckpointsValid = false;
+    memo.Checkpoints.clear();
+    FastWalk<Mode::Measure> walk(engine, target, memo, true);
+    StartWalk(walk, engine, memo, depth, id);
+    walk.TakeCheckpoints = true;
+    const Outcome outcome = walk.Run();
+    if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, true);
+    engine.Box = walk.Box;
+    walk.Publish(0, 2 * walk.Moves);
+    memo.Checkpoints = std::move(walk.Checkpoints);
+    memo.CheckpointsValid = true;
+    return {walk.Moves, walk.Segments};
+  }
+
+  // The drawing pass writes pixels itself where the target allows it and the
+  // geometry cannot raise; otherwise each segment goes through PlotSegment.
+  rtl::Bitmap8* bitmap = target.DirectBitmap();
+  const FitBox& box = engine.Box;
+  const double width = static_cast<double>(static_cast<long double>(box.MaxX) - box.MinX);
+  const double height = static_cast<double>(static_cast<long double>(box.MaxY) - box.MinY);
+  const double size = width > height ? width : height;
+  const bool direct = bitmap != nullptr && engine.Settings.DrawMode != 1 && !target.WantsFittedPoints() &&
+                      std::isfinite(width) && std::isfinite(height) && size != 0;
+  if (!direct) {
+    FastWalk<Mode::Callback> walk(engine, target, memo, true);
+    StartWalk(walk, engine, memo, depth, id);
+    const Outcome outcome = walk.Run();
+    if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, false);
+    walk.Publish(0, 2 * walk.Moves);
+    return {walk.Moves, walk.Segments};
+  }
+  const FitFrame frame = target.Fit();
+  Fit fit{frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
+          bitmap->Width(), bitmap->Height(), bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
+          rtl::Bitmap8::NearestIndex(engine.Settings.LineColor)};
+  PassCounts counts;
+  if (memo.CheckpointsValid && fit.Pixels != nullptr && DrawInParallel(engine, target, memo, fit, counts))
+    return counts;
+  FastWalk<Mode::Direct> walk(engine, target, memo, true);
+  StartWalk(walk, engine, memo, depth, id);
+  walk.Raster = fit;
+  if (fit.Pixels == nullptr) walk.Raster.Width = walk.Raster.Height = 0;
+  Outcome outcome;
+  try {
+    outcome = walk.Run();
+  } catch (...) {
+    if (walk.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+    throw;
+  }
+  if (walk.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+  if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, false);
+  walk.Publish(0, 2 * walk.Moves);
+  return {walk.Moves, walk.Segments};
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+// The fast walk for passes without noise: headings interned, whole expansions
+// replayed from recorded move tapes, the drawing pass split over threads. Its
+// results equal Walker's bit for bit; passes it cannot take exactly go to Walker.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/DrawTarget.h"
+#include "engine/Engine.h"
+#include "engine/Turtle.h"
+
+namespace engine {
+
+class FastTurtle {
+ public:
+  // Whether a pass from the engine's current state may take the fast walk.
+  static bool Applies(const Engine& engine);
+  // One pass, as RunTurtleCounted. Falls back to Walker where it must.
+  static PassCounts Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
+                        bool measureOnly);
+};
+
+}  // namespace engine

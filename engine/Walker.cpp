@@ -1,0 +1,118 @@
+#include "engine/Walker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Plot.h"
+#include "engine/TurtleMath.h"
+#include "runtime/Errors.h"
+
+namespace engine {
+
+namespace {
+
+double Store(long double value) {
+  const double stored = static_cast<double>(value);
+  if (std::isinf(stored)) throw rtl::EOverflow();
+  if (std::isnan(stored)) throw rtl::EInvalidOp();
+  return stored;
+}
+
+}  // namespace
+
+PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
+  const std::vector<Token>& tokens = program.Tokens();
+  TurtleState& turtle = engine_.Turtle;
+  const double turnAngle = engine_.Settings.TurnAngle;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.Pos >= f.End) {
+      Return(stack);
+      continue;
+    }
+    const Token& t = tokens[f.Base + f.Pos++];
+    switch (t.Kind) {
+      case TokenKind::Letter:
+        if (f.Depth > 0) {
+          const std::uint32_t base = program.Begin(t.Letter);
+          const std::int32_t depthBelow = f.Depth - 1;
+          const double saved = turtle.StepLength;
+          turtle.StepLength = Store(static_cast<long double>(turtle.StepLength) * engine_.Settings.StepScale);
+          stack.push_back({base, 0, program.End(t.Letter) - base, depthBelow, 0, false, 0, 0, 0, 0, saved});
+        } else if (t.Letter == 'f' - 'a') {
+          Move(true);
+        } else if (t.Letter == 'g' - 'a') {
+          Move(false);
+        }
+        break;
+      case TokenKind::Bar:
+        Move(true);
+        break;
+      case TokenKind::Digits:
+        f.Count = f.Count * t.A + t.B;
+        break;
+      case TokenKind::Plus:
+      case TokenKind::Minus: {
+        const long double k = f.Count == 0 ? 1 : static_cast<std::int32_t>(f.Count);
+        const long double turn = k * turnAngle;
+        turtle.Heading = Store(t.Kind == TokenKind::Plus ? turtle.Heading + turn : turtle.Heading - turn);
+        f.Count = 0;
+        break;
+      }
+      case TokenKind::Open: {
+        // The group runs from here; afterwards the caller goes on after the
+        // matching "]" (or at the end) with its count at 0.
+        const Frame group{f.Base, f.Pos, f.End, f.Depth, 0, true, 0,
+                          turtle.X, turtle.Y, turtle.Heading, turtle.StepLength};
+        f.Pos = std::min(t.A + 1, f.End);
+        f.Count = 0;
+        stack.push_back(group);
+        break;
+      }
+      case TokenKind::Close:
+        Return(stack);
+        break;
+    }
+  }
+  return counts_;
+}
+
+void Walker::Return(FrameStack& stack) {
+  const Frame& f = stack.back();
+  TurtleState& turtle = engine_.Turtle;
+  if (f.Group) {
+    turtle.X = f.SavedX;
+    turtle.Y = f.SavedY;
+    turtle.Heading = f.SavedHeading;
+    turtle.StepLength = f.SavedStep;
+  } else if (stack.size() > 1) {
+    turtle.StepLength = f.SavedStep;
+  }
+  stack.pop_back();
+}
+
+void Walker::Move(bool draw) {
+  TurtleState& turtle = engine_.Turtle;
+  const long double spread = 2.0L * engine_.Settings.Noise;
+  const double r1 = engine_.Random.Next();
+  const double newX = Store(turtle.X + turtle.StepLength * TurtleSin(turtle.Heading + (r1 - 0.5L) * spread));
+  const double r2 = engine_.Random.Next();
+  const double newY = Store(turtle.Y + turtle.StepLength * TurtleCos(turtle.Heading + (r2 - 0.5L) * spread));
+  ++counts_.Moves;
+  if (draw) {
+    ++counts_.Segments;
+    if (measureOnly_) {
+      FitBox& box = engine_.Box;
+      box.MaxX = std::max(box.MaxX, std::max(turtle.X, newX));
+      box.MaxY = std::max(box.MaxY, std::max(turtle.Y, newY));
+      box.MinX = std::min(box.MinX, std::min(turtle.X, newX));
+      box.MinY = std::min(box.MinY, std::min(turtle.Y, newY));
+    } else {
+      PlotSegment(engine_, target_, turtle.X, turtle.Y, newX, newY);
+    }
+  }
+  turtle.X = newX;
+  turtle.Y = newY;
+}
+
+}  // namespace engine
