@@ -28,7 +28,17 @@ void TRadioGroup::SetItems(const QStringList& items) {
     group_->addButton(button, i);
     buttons_.push_back(button);
     button->show();
+    connect(button, &QAbstractButton::toggled, this, &TRadioGroup::UpdateTabStops);
   }
+  UpdateTabStops();
+}
+
+void TRadioGroup::UpdateTabStops() {
+  // Only the selected item is a tab stop, so Tab enters the group there; the
+  // arrow keys still move between all items.
+  const QAbstractButton* selected = group_->checkedButton();
+  for (QRadioButton* button : buttons_)
+    button->setFocusPolicy(selected == nullptr || button == selected ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int TRadioGroup::ItemIndex() const { return group_->checkedId(); }

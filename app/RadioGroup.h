@@ -22,6 +22,8 @@ class TRadioGroup : public QGroupBox {
   QRadioButton* Button(int index) const { return buttons_.value(index); }
 
  private:
+  void UpdateTabStops();
+
   QButtonGroup* group_ = nullptr;
   QList<QRadioButton*> buttons_;
 };

@@ -325,6 +325,36 @@ class Unit1Test : public QObject {
     QCOMPARE(seen, expected);
   }
 
+  // The radio group is one tab stop: Tab and Shift+Tab enter it at the
+  // selected item, whichever it is.
+  void tabEntersTheRadioGroupAtTheSelectedItem_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("first item, Tab") << 0 << "Edit10" << false;
+    QTest::newRow("second item, Tab") << 1 << "Edit10" << false;
+    QTest::newRow("second item, Shift+Tab") << 1 << "Button6" << true;
+  }
+  void tabEntersTheRadioGroupAtTheSelectedItem() {
+    QFETCH(int, selected);
+    QFETCH(QString, from);
+    QFETCH(bool, backwards);
+    Window w;
+    w.form.show();
+    QApplication::setActiveWindow(&w.form);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    w.form.RadioGroup1->SetItemIndex(selected);
+    auto* start = w.form.findChild<QWidget*>(from);
+    QVERIFY(start);
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), w.form.RadioGroup1->Button(selected));
+    QCOMPARE(w.form.RadioGroup1->ItemIndex(), selected);
+    // Leaving goes on past the group.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), backwards ? static_cast<QWidget*>(w.form.Edit10) : w.form.Button6);
+  }
+
   void arrowKeysMoveBetweenControlsThatDoNotClaimThem_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("key");
