@@ -6,6 +6,12 @@
 
 namespace rtl {
 
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string IoErrorMessage(int errorCode) {
   switch (errorCode) {
     case ENOENT:
@@ -53,11 +59,8 @@ EInOutError::EInOutError(int errorCode, std::string message)
 EInOutError EInOutError::ForPath(int errorCode, const std::string& path) {
   if (errorCode == ENOENT) {
     // ENOENT covers both a missing file and a missing folder on the way.
-    const auto slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     struct stat info{};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (::stat(FolderOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
       return EInOutError(errorCode, "ファイル名の指定が間違っています");
     }
   }

@@ -9,6 +9,9 @@
 
 namespace rtl {
 
+// The folder part of path: "." when it has no slash, "/" for a file in the root.
+std::string FolderOf(const std::string& path);
+
 // The message for a system error number (errno), as the file layer reports it.
 std::string IoErrorMessage(int errorCode);
 

@@ -74,12 +74,6 @@ int WriteAll(int fd, std::string_view bytes) {
   throw EReplaceFileError(stage, EInOutError::ForPath(errorCode, path));
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
