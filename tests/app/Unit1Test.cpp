@@ -64,6 +64,12 @@ struct Window {
   Window() {
     form.ErrorDisplay.Answer = [this](const tk::ErrorBoxContent& box) { errors.push_back(box.Text); };
   }
+  // Shown and active, so that keys reach its focus widget.
+  bool ShowActive() {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    return QTest::qWaitForWindowActive(&form);
+  }
 };
 
 // Records which of the watched widgets paint, in order, and whether the
@@ -308,9 +314,7 @@ class Unit1Test : public QObject {
 
   void tabOrder() {
     Window w;
-    w.form.show();
-    QApplication::setActiveWindow(&w.form);
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.ShowActive());
     TForm1& f = w.form;
     const std::vector<QWidget*> expected{f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.DigitBar1,
                                          f.Edit1,   f.Edit2,   f.Edit3,   f.Edit4,   f.Edit5,   f.Edit6,
@@ -340,9 +344,7 @@ class Unit1Test : public QObject {
     QFETCH(QString, from);
     QFETCH(bool, backwards);
     Window w;
-    w.form.show();
-    QApplication::setActiveWindow(&w.form);
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.ShowActive());
     w.form.RadioGroup1->SetItemIndex(selected);
     auto* start = w.form.findChild<QWidget*>(from);
     QVERIFY(start);
@@ -371,9 +373,7 @@ class Unit1Test : public QObject {
     QFETCH(int, key);
     QFETCH(QString, to);
     Window w;
-    w.form.show();
-    QApplication::setActiveWindow(&w.form);
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.ShowActive());
     auto named = [&](const QString& name) { return w.form.findChild<QWidget*>(name); };
     QVERIFY(named(from) && named(to));
     named(from)->setFocus();
@@ -385,9 +385,7 @@ class Unit1Test : public QObject {
   // arrives from the event loop).
   void altLetterPressesTheButton() {
     Window w;
-    w.form.show();
-    QApplication::setActiveWindow(&w.form);
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.ShowActive());
     w.form.Edit1->setFocus();
     QSignalSpy clicked(w.form.Button1, &QPushButton::clicked);
     QTest::keyClick(w.form.Edit1, Qt::Key_D, Qt::AltModifier);
