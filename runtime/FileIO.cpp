@@ -56,6 +56,18 @@ class TemporaryName {
   std::string name_;
 };
 
+// open() that does not wait for the other end of a named pipe: reading one
+// without a writer then sees its end at once, writing one without a reader
+// fails with ENXIO. The descriptor blocks as usual afterwards.
+int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
+  if (fd >= 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
 // Returns 0 or the error number.
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -92,7 +104,7 @@ std::string RandomSuffix() {
 // Truncating write straight into the target; used where a rename would be
 // wrong (devices) or impossible (a writable file in a folder we cannot write).
 void WriteInPlace(const std::string& target, const std::string& path, std::string_view bytes) {
-  FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+  FileDescriptor file(OpenWithoutWaiting(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
   if (!file.IsOpen()) Fail(WriteStage::Create, errno, path);
   if (const int error = WriteAll(file.Get(), bytes)) Fail(WriteStage::Write, error, path);
   // Devices and pipes cannot be synced; that is no failure of the write.
@@ -105,7 +117,7 @@ void WriteInPlace(const std::string& target, const std::string& path, std::strin
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path, std::size_t stopAfterLineEnds) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  FileDescriptor file(OpenWithoutWaiting(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!file.IsOpen()) throw EInOutError::ForPath(errno, path);
   struct stat info{};
   if (::fstat(file.Get(), &info) == 0 && S_ISDIR(info.st_mode)) throw EInOutError(EISDIR);

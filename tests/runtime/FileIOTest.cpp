@@ -168,6 +168,28 @@ TEST_F(FileIO, FailedReplaceLeavesTheOldFileWholeAndNoTemporaryFile) {
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.dat"});
 }
 
+// A named pipe that nobody has open at the other end must neither block the
+// load nor the save. The calls run in a child under a watchdog, so that a
+// regression fails instead of hanging the test run.
+TEST_F(FileIO, PipesWithoutAPartnerDoNotBlock) {
+  const std::string pipe = folder_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        ::alarm(30);
+        if (rtl::ReadFileBytes(pipe) != "") std::_Exit(1);
+        try {
+          rtl::ReplaceFile(pipe, "some bytes");
+          std::_Exit(2);
+        } catch (const EReplaceFileError& error) {
+          const bool expected = error.Stage() == WriteStage::Create && error.ErrorCode() == ENXIO &&
+                                error.Message() == "I/O エラー (6)";
+          std::_Exit(expected ? 0 : 3);
+        }
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 
 namespace {
