@@ -336,6 +336,7 @@ class Unit1Test : public QObject {
     QTest::addColumn<QString>("from");
     QTest::addColumn<bool>("backwards");
     QTest::newRow("first item, Tab") << 0 << "Edit10" << false;
+    QTest::newRow("first item, Shift+Tab") << 0 << "Button6" << true;
     QTest::newRow("second item, Tab") << 1 << "Edit10" << false;
     QTest::newRow("second item, Shift+Tab") << 1 << "Button6" << true;
   }
