@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -37,6 +40,14 @@ constexpr std::size_t MaxBodyNesting = 64;
 constexpr std::size_t MaxCheckpoints = 2048;
 constexpr std::size_t MaxCheckpointFrames = 512;
 constexpr std::uint64_t FirstCheckpointSpacing = 1 << 16;
+constexpr std::size_t MaxTapes = 1 << 18;
+// Groups with at least this many moves (by the static bound) become tasks of
+// their own in a parallel pass; a group restores the turtle, so its walk
+// depends on nothing after it and the box is a minimum and maximum.
+constexpr double SpawnMoves = double(1 << 18);
+// Deeply nested groups are never split off, and a bound looks at so many tokens at most.
+constexpr std::size_t MaxSpawnFrames = 64;
+constexpr std::uint32_t MaxBoundTokens = 1 << 16;
 
 std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
@@ -45,6 +56,13 @@ std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 class HeadingTable {
  public:
   std::size_t Size() const { return value_.size(); }
+  void Reserve() {
+    value_.reserve(MaxHeadings);
+    sin_.reserve(MaxHeadings);
+    cos_.reserve(MaxHeadings);
+    plus_.reserve(MaxHeadings);
+    minus_.reserve(MaxHeadings);
+  }
   double Value(std::int32_t id) const { return value_[std::size_t(id)]; }
   long double Sin(std::int32_t id) const { return sin_[std::size_t(id)]; }
   long double Cos(std::int32_t id) const { return cos_[std::size_t(id)]; }
@@ -153,6 +171,15 @@ struct Checkpoint {
   std::uint64_t Moves, Segments;
 };
 
+// One walk of a parallel measuring pass: the top call, or a group on its own.
+struct TaskRecord {
+  std::vector<Checkpoint> Checkpoints;
+  std::uint64_t Moves = 0, Segments = 0;
+  bool Main = false;
+  double EndX = 0, EndY = 0;
+  std::int32_t EndId = 0;
+};
+
 }  // namespace
 
 struct FastMemo {
@@ -175,8 +202,11 @@ struct FastMemo {
   std::vector<std::uint32_t> Ops, PackedOps;
   std::uint32_t MaxNesting = 0;
 
-  std::vector<Checkpoint> Checkpoints;  // of the last complete measuring pass
+  std::vector<TaskRecord> Tasks;  // checkpoints of the last complete measuring pass
   bool CheckpointsValid = false;
+  bool Spawned = false;           // whether that pass split off large groups
+  std::vector<double> Bound;      // moves and group marks per letter and depth, at most
+  std::mutex Lock;                // around building, in a parallel measuring pass
 
   FastMemo(const Engine& engine, std::string_view text, std::int32_t depth)
       : Text(text), Depth(depth), Program(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle) {
@@ -190,6 +220,12 @@ struct FastMemo {
       StepTable.push_back(next);
     }
     StepIndex.resize(StepTable.size());
+    // Reserved up front: walks on other threads read these while one builds.
+    Steps.reserve(MaxSteps);
+    Tapes.reserve(MaxTapes);
+    Ops.reserve(MaxArenaOps);
+    PackedOps.reserve(2 * MaxArenaOps);
+    Headings.Reserve();
     Steps.push_back({0, 0, 0, 0});  // the zero step of packed ops that only open or close groups
     Analyse();
   }
@@ -263,6 +299,25 @@ struct FastMemo {
         bound[Slot(l, d)] = ops;
       }
     }
+    Bound = std::move(bound);
+  }
+
+  // At most how many moves and group marks the tokens [from, to) of a text
+  // make at a depth; stops counting at limit.
+  double TextBound(std::uint32_t from, std::uint32_t to, std::int32_t depth, double limit) const {
+    const auto& tokens = Program.Tokens();
+    double ops = 0;
+    to = std::min(to, from + MaxBoundTokens);
+    for (std::uint32_t i = from; i < to && ops < limit; ++i) {
+      const Token& t = tokens[i];
+      if (t.Kind == TokenKind::Letter) {
+        if (depth > 0) ops += Effect[Slot(t.Letter, depth)] ? std::max(Bound[Slot(t.Letter, depth)], 1.0) : 0;
+        else ops += t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a';
+      } else if (t.Kind == TokenKind::Bar) {
+        ops += 1;
+      }
+    }
+    return ops;
   }
 
   std::int32_t StepFor(std::int32_t level, std::int32_t id, bool mayAdd) {
@@ -374,7 +429,8 @@ struct FastMemo {
       }
       if (ops.size() > MaxTapeOps) return Failed;
     }
-    if (Ops.size() + ops.size() > MaxArenaOps) return Failed;
+    if (Ops.size() + ops.size() > MaxArenaOps || Tapes.size() >= MaxTapes) return Failed;
+    if (PackedOps.size() + 2 * ops.size() + 1 > PackedOps.capacity()) return Failed;
     const std::size_t packedStart = PackedOps.size();
     Pack(ops, PackedOps);
     Tapes.push_back({std::uint32_t(Ops.size()), std::uint32_t(ops.size()), std::uint32_t(packedStart),
@@ -388,6 +444,53 @@ struct FastMemo {
 namespace {
 
 enum class Mode { Measure, Direct, Callback };
+// How a walk treats large groups: walk them, hand them to the task queue, or
+// skip them because another chunk draws them.
+enum class Spawn { Walk, Enqueue, Skip };
+
+struct TaskStart {
+  Frame Group;
+  double X, Y;
+  std::int32_t Id;
+};
+
+class TaskQueue {
+ public:
+  void Push(TaskStart task) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+  }
+  // The next task, or false when every task is done.
+  bool Pop(TaskStart& task) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return !tasks_.empty() || running_ == 0; });
+    if (tasks_.empty()) return false;
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+    ++running_;
+    return true;
+  }
+  void Done() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --running_;
+    }
+    ready_.notify_all();
+  }
+  void Starting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++running_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<TaskStart> tasks_;
+  int running_ = 0;
+};
 enum class Outcome { Finished, Stopped, NeedsWalker };
 
 // Thrown inside a parallel chunk when it cannot go on exactly; the drawing pass
@@ -414,8 +517,12 @@ struct Fit {
 template <Mode M>
 class FastWalk {
  public:
-  FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool mayAdd)
-      : engine_(engine), target_(target), memo_(memo), mayAdd_(mayAdd), tokens_(memo.Program.Tokens()) {}
+  // exact: in order on the engine's own state, raising errors where the
+  // interpreter does; otherwise a part of a parallel pass that gives up with
+  // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
+  FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build = true)
+      : engine_(engine), target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
+        tokens_(memo.Program.Tokens()) {}
 
   FrameStack Frames;
   double X = 0, Y = 0;
@@ -427,6 +534,8 @@ class FastWalk {
   bool TakeCheckpoints = false;
   std::vector<Checkpoint> Checkpoints;
   Fit Raster{};
+  Spawn Groups = Spawn::Walk;
+  TaskQueue* Queue = nullptr;
 
   Outcome Run() {
     const double turnAngle = engine_.Settings.TurnAngle;
@@ -446,7 +555,7 @@ class FastWalk {
             const std::size_t slot = memo_.Slot(t.Letter, d);
             if (!memo_.Effect[slot]) break;
             if (memo_.Tapeable[slot]) {
-              const std::int32_t tape = memo_.TapeFor(t.Letter, d, Id, mayAdd_);
+              const std::int32_t tape = TapeFor(t.Letter, d);
               if (tape >= 0) {
                 RunTape(memo_.Tapes[std::size_t(tape)], t.Letter, d);
                 break;
@@ -466,14 +575,14 @@ class FastWalk {
           break;
         case TokenKind::Plus:
         case TokenKind::Minus: {
-          const std::int32_t next = memo_.Headings.Turn(Id, f.Count, t.Kind == TokenKind::Plus, turnAngle, mayAdd_);
+          const std::int32_t next = Turn(f.Count, t.Kind == TokenKind::Plus, turnAngle);
           if (next == OverflowId) {
             if constexpr (M == Mode::Measure) engine_.Box = Box;
             Publish(Level(f.Depth), 2 * Moves);
             Abort<rtl::EOverflow>();
           }
           if (next == NoId) {
-            if (!mayAdd_) throw ChunkAbort();
+            if (!exact_) throw ChunkAbort();
             --f.Pos;  // Walker goes on from this turn
             return Outcome::NeedsWalker;
           }
@@ -483,8 +592,14 @@ class FastWalk {
         }
         case TokenKind::Open: {
           const Frame group{f.Base, f.Pos, f.End, f.Depth, 0, true, Id, X, Y, 0, 0};
+          const std::uint32_t close = std::min(t.A, f.End);
           f.Pos = std::min(t.A + 1, f.End);
           f.Count = 0;
+          if (Groups != Spawn::Walk && Frames.size() < MaxSpawnFrames && memo_.TextBound(group.Base + group.Pos, group.Base + close, group.Depth,
+                                                       SpawnMoves) >= SpawnMoves) {
+            if (Groups == Spawn::Enqueue) Queue->Push({group, X, Y, Id});
+            break;
+          }
           Frames.push_back(group);
           break;
         }
@@ -525,8 +640,20 @@ class FastWalk {
  private:
   template <typename Error>
   [[noreturn]] void Abort() {
-    if (!mayAdd_) throw ChunkAbort();
+    if (!exact_) throw ChunkAbort();
     throw Error();
+  }
+
+  std::int32_t TapeFor(int letter, std::int32_t depth) {
+    if (!locked_) return memo_.TapeFor(letter, depth, Id, build_);
+    std::lock_guard<std::mutex> lock(memo_.Lock);
+    return memo_.TapeFor(letter, depth, Id, true);
+  }
+
+  std::int32_t Turn(std::uint32_t count, bool plus, double turnAngle) {
+    if (!locked_) return memo_.Headings.Turn(Id, count, plus, turnAngle, build_);
+    std::lock_guard<std::mutex> lock(memo_.Lock);
+    return memo_.Headings.Turn(Id, count, plus, turnAngle, true);
   }
 
   void TakeCheckpoint() {
@@ -578,7 +705,7 @@ class FastWalk {
         } catch (const ChunkAbort&) {
           throw;
         } catch (...) {
-          if (!mayAdd_) throw ChunkAbort();
+          if (!exact_) throw ChunkAbort();
           Publish(level, 2 * Moves);
           throw;
         }
@@ -735,7 +862,7 @@ class FastWalk {
       finite = false;  // a pixel beyond the integer range: let Walker raise it in place
     }
     if (!finite) {
-      if (!mayAdd_) throw ChunkAbort();
+      if (!exact_) throw ChunkAbort();
       Replay(letter, depth);
       return;
     }
@@ -802,7 +929,7 @@ class FastWalk {
   // Runs the expansion of a tape again through Walker from the state before
   // it, so that an error is raised exactly where the interpreter raises it.
   void Replay(int letter, std::int32_t depth) {
-    if (!mayAdd_) throw ChunkAbort();
+    if (!exact_) throw ChunkAbort();
     const std::int32_t level = Level(depth);
     if constexpr (M == Mode::Measure) engine_.Box = Box;
     Publish(level + 1, 2 * Moves);
@@ -823,7 +950,7 @@ class FastWalk {
   Engine& engine_;
   DrawTarget& target_;
   FastMemo& memo_;
-  bool mayAdd_;
+  bool exact_, build_, locked_;
   const std::vector<Token>& tokens_;
   // Saved positions of the groups open inside a tape; a tape opens fewer
   // groups than it has ops.
@@ -861,46 +988,128 @@ void StartWalk(FastWalk<M>& walk, const Engine& engine, const FastMemo& memo, st
   walk.StartRandom = engine.Random;
 }
 
+std::size_t ThreadCount() { return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 16); }
+
+// The measuring pass on several threads: large groups become tasks of their
+// own. Every task records its checkpoints for the drawing pass. False when
+// some task could not go on exactly (the caller then measures in order).
+bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                       PassCounts& counts) {
+  TaskQueue queue;
+  std::mutex recordsLock;
+  std::vector<TaskRecord> records;
+  std::vector<FitBox> boxes;
+  std::atomic<bool> failed{false};
+  auto runTask = [&](const TaskStart& start, bool main) {
+    FastWalk<Mode::Measure> walk(engine, target, memo, false);
+    if (main) StartWalk(walk, engine, memo, depth, id);
+    else {
+      walk.Frames = {start.Group};
+      walk.X = start.X;
+      walk.Y = start.Y;
+      walk.Id = start.Id;
+      walk.Box = engine.Box;
+    }
+    walk.TakeCheckpoints = true;
+    walk.Groups = Spawn::Enqueue;
+    walk.Queue = &queue;
+    if (walk.Run() != Outcome::Finished) throw ChunkAbort();
+    TaskRecord record{std::move(walk.Checkpoints), walk.Moves, walk.Segments, main, walk.X, walk.Y, walk.Id};
+    std::lock_guard<std::mutex> lock(recordsLock);
+    records.push_back(std::move(record));
+    boxes.push_back(walk.Box);
+  };
+  auto work = [&]() {
+    TaskStart task{};
+    while (queue.Pop(task)) {
+      try {
+        if (!failed) runTask(task, false);
+      } catch (...) {
+        failed = true;
+      }
+      queue.Done();
+    }
+  };
+  queue.Starting();  // the main walk counts as running until it ends
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < ThreadCount(); ++t) pool.emplace_back(work);
+  try {
+    runTask(TaskStart{}, true);
+  } catch (...) {
+    failed = true;
+  }
+  queue.Done();
+  work();
+  for (std::thread& t : pool) t.join();
+  if (failed) return false;
+  FitBox box = engine.Box;
+  counts = {};
+  const TaskRecord* main = nullptr;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const FitBox& b = boxes[i];
+    box.MaxX = std::max(box.MaxX, b.MaxX);
+    box.MaxY = std::max(box.MaxY, b.MaxY);
+    box.MinX = std::min(box.MinX, b.MinX);
+    box.MinY = std::min(box.MinY, b.MinY);
+    counts.Moves += records[i].Moves;
+    counts.Segments += records[i].Segments;
+    if (records[i].Main) main = &records[i];
+  }
+  engine.Box = box;
+  engine.Turtle = {main->EndX, main->EndY, memo.Headings.Value(main->EndId), memo.StepTable[0]};
+  engine.Random.Skip(2 * counts.Moves);
+  memo.Tasks = std::move(records);
+  memo.Spawned = true;
+  memo.CheckpointsValid = true;
+  return true;
+}
+
 // The drawing pass of mode 0 on several threads, from the measuring pass's
 // checkpoints; each thread sets pixels in its own mask. False when it could not
 // finish exactly (the caller then draws in order).
 bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, PassCounts& counts) {
-  const std::vector<Checkpoint>& points = memo.Checkpoints;
-  const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 16);
-  if (threads < 2 || points.size() < 2) return false;
+  struct Chunk {
+    const TaskRecord* Task;
+    std::size_t Index;
+  };
+  std::vector<Chunk> chunks;
+  for (const TaskRecord& task : memo.Tasks)
+    for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
+  const std::size_t threads = ThreadCount();
+  if (threads < 2 || chunks.size() < 2) return false;
   const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
   std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
+  const Spawn groups = memo.Spawned ? Spawn::Skip : Spawn::Walk;
   struct End {
     double X, Y;
     std::int32_t Id;
-    std::uint64_t Moves, Segments;
   };
   End last{};
   auto work = [&](std::size_t thread) {
     try {
-      for (std::size_t k = next++; k < points.size() && !failed; k = next++) {
-        FastWalk<Mode::Direct> walk(engine, target, memo, false);
-        const Checkpoint& from = points[k];
+      for (std::size_t c = next++; c < chunks.size() && !failed; c = next++) {
+        const TaskRecord& task = *chunks[c].Task;
+        const std::size_t k = chunks[c].Index;
+        const bool final = k + 1 == task.Checkpoints.size();
+        FastWalk<Mode::Direct> walk(engine, target, memo, false, false);
+        const Checkpoint& from = task.Checkpoints[k];
         walk.Frames = from.Frames;
         walk.X = from.X;
         walk.Y = from.Y;
         walk.Id = from.Id;
         walk.Moves = from.Moves;
         walk.Segments = from.Segments;
-        walk.StopAt = k + 1 < points.size() ? points[k + 1].Moves : UINT64_MAX;
+        walk.StopAt = final ? UINT64_MAX : task.Checkpoints[k + 1].Moves;
+        walk.Groups = groups;
         walk.Raster = fit;
         walk.Raster.Pixels = masks[thread].data();
         walk.Raster.Value = 1;
         const Outcome outcome = walk.Run();
-        if (k + 1 < points.size()) {
-          if (outcome != Outcome::Stopped || walk.Segments != points[k + 1].Segments) failed = true;
-        } else if (outcome != Outcome::Finished) {
-          failed = true;
-        } else {
-          last = {walk.X, walk.Y, walk.Id, walk.Moves, walk.Segments};
-        }
+        const std::uint64_t segments = final ? task.Segments : task.Checkpoints[k + 1].Segments;
+        if (outcome != (final ? Outcome::Finished : Outcome::Stopped) || walk.Segments != segments) failed = true;
+        if (final && task.Main) last = {walk.X, walk.Y, walk.Id};
       }
     } catch (...) {
       failed = true;
@@ -911,7 +1120,12 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   work(0);
   for (std::thread& t : pool) t.join();
   if (failed) return false;
-  if (last.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+  counts = {};
+  for (const TaskRecord& task : memo.Tasks) {
+    counts.Moves += task.Moves;
+    counts.Segments += task.Segments;
+  }
+  if (counts.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
   std::uint8_t* canvas = fit.Pixels;
   for (std::size_t i = 0; i < pixels; ++i) {
     std::uint8_t any = 0;
@@ -919,8 +1133,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
     if (any) canvas[i] = fit.Value;
   }
   engine.Turtle = {last.X, last.Y, memo.Headings.Value(last.Id), memo.StepTable[0]};
-  engine.Random.Skip(2 * last.Moves);
-  counts = {last.Moves, last.Segments};
+  engine.Random.Skip(2 * counts.Moves);
   return true;
 }
 
@@ -950,7 +1163,14 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
 
   if (measureOnly) {
     memo.CheckpointsValid = false;
-    memo.Checkpoints.clear();
+    memo.Tasks.clear();
+    const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
+    PassCounts counts;
+    if (ThreadCount() > 1 &&
+        memo.TextBound(base, memo.Program.End(TokenProgram::AxiomText), depth, 4 * SpawnMoves) >= 4 * SpawnMoves &&
+        MeasureInParallel(engine, target, memo, depth, id, counts))
+      return counts;
+    memo.Tasks.clear();
     FastWalk<Mode::Measure> walk(engine, target, memo, true);
     StartWalk(walk, engine, memo, depth, id);
     walk.TakeCheckpoints = true;
@@ -958,7 +1178,8 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, true);
     engine.Box = walk.Box;
     walk.Publish(0, 2 * walk.Moves);
-    memo.Checkpoints = std::move(walk.Checkpoints);
+    memo.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
+    memo.Spawned = false;
     memo.CheckpointsValid = true;
     return {walk.Moves, walk.Segments};
   }
