@@ -34,7 +34,7 @@ constexpr std::int32_t UnknownId = -3;   // transition not computed yet
 // Limits that keep the memo well under the memory budget.
 constexpr std::size_t MaxHeadings = 1 << 14;
 constexpr std::size_t MaxSteps = 1 << 18;
-constexpr std::size_t MaxTapeOps = 1 << 13;
+constexpr std::size_t MaxTapeOps = 1 << 11;
 constexpr std::size_t MaxArenaOps = std::size_t(1) << 22;
 constexpr std::size_t MaxBodyNesting = 64;
 constexpr std::size_t MaxCheckpoints = 2048;
@@ -952,9 +952,9 @@ class FastWalk {
   FastMemo& memo_;
   bool exact_, build_, locked_;
   const std::vector<Token>& tokens_;
-  // Saved positions of the groups open inside a tape; a tape opens fewer
-  // groups than it has ops.
-  std::vector<double> pushed_ = std::vector<double>(2 * (MaxTapeOps + 1));
+  // Saved positions of the groups open inside a tape when ops run one by one;
+  // a tape opens fewer groups than it has ops.
+  std::vector<double> pushed_ = std::vector<double>(M == Mode::Callback ? 2 * (MaxTapeOps + 1) : 0);
   // The position stacks of packed ops, with room for the three copies above the top.
   std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
   std::uint64_t nextCheckpoint_ = 0;
@@ -1058,6 +1058,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   engine.Box = box;
   engine.Turtle = {main->EndX, main->EndY, memo.Headings.Value(main->EndId), memo.StepTable[0]};
   engine.Random.Skip(2 * counts.Moves);
+  counts.Parallel = true;
   memo.Tasks = std::move(records);
   memo.Spawned = true;
   memo.CheckpointsValid = true;
@@ -1134,6 +1135,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   }
   engine.Turtle = {last.X, last.Y, memo.Headings.Value(last.Id), memo.StepTable[0]};
   engine.Random.Skip(2 * counts.Moves);
+  counts.Parallel = true;
   return true;
 }
 

@@ -14,6 +14,7 @@ namespace engine {
 struct PassCounts {
   std::uint64_t Moves = 0;
   std::uint64_t Segments = 0;
+  bool Parallel = false;  // the pass ran on several threads
 };
 
 // One pass over text. Measuring: every drawn segment extends engine.Box.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -43,7 +44,7 @@ struct Outcome {
   std::optional<std::string> Error;
 };
 
-Outcome Run(const System& s, const enginetest::Interpreter& run) {
+Outcome RunSystem(const System& s, const enginetest::Interpreter& run) {
   engine::Engine e;
   e.Rules.Reset();
   for (const std::string& line : s.Rules) e.Rules.ApplyRuleLine(line);
@@ -112,8 +113,8 @@ System RandomSystem(std::mt19937& rng) {
 }
 
 void ExpectSame(const System& s) {
-  const Outcome fast = Run(s, enginetest::RunEngine);
-  const Outcome plain = Run(s, enginetest::RunReference);
+  const Outcome fast = RunSystem(s, enginetest::RunEngine);
+  const Outcome plain = RunSystem(s, enginetest::RunReference);
   SCOPED_TRACE(Describe(s));
   EXPECT_EQ(fast.Error, plain.Error);
   EXPECT_EQ(fast.Measured.Moves, plain.Measured.Moves);
@@ -162,6 +163,66 @@ TEST(DifferentialTest, ChosenSystemsMatchTheReference) {
       {"fg[f]", {"g=gggggggggg"}, 6, 0.3, 0.1, 1, 0, 0, 2},
   };
   for (const System& s : systems) ExpectSame(s);
+}
+
+TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
+  // Large enough for both passes to split into tasks and chunks.
+  const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
+                                             "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+  const System s{"[x]++[x]++[x]++[x]++[x]", defaults, 8, 1.5707963267948966, 0.62831853071795862, 1, 0, 0, 11};
+  ExpectSame(s);
+  if (std::thread::hardware_concurrency() < 2) return;
+  engine::Engine e;
+  e.Rules.Reset();
+  for (const std::string& line : s.Rules) e.Rules.ApplyRuleLine(line);
+  e.Settings = {rtl::clBlue, 0, s.TurnAngle, s.StepScale, 0, 0};
+  e.Box.Reset();
+  rtl::Bitmap8 canvas(400, 400);
+  engine::BitmapTarget target(canvas);
+  e.Turtle = {0, 0, s.StartAngle, 1.0};
+  EXPECT_TRUE(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, true).Parallel);
+  e.Turtle = {0, 0, s.StartAngle, 1.0};
+  EXPECT_TRUE(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Parallel);
+}
+
+TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
+  const double pi = 3.14159265358979323846;
+  const System systems[] = {
+      // more distinct headings than the fast walk keeps: Walker takes over mid-pass
+      {std::string(20000, '+') + "[a]f", {"a=f+f-g[+f]"}, 4, 0, 1e-7, 0.9, 0, 0, 1},
+      // the position overflows inside a recorded expansion
+      {"[a]+a", {"a=b", "b=ff"}, 2, pi / 2, pi / 2, 1e154, 0, 0, 2},
+      {"a", {"a=[gg]f"}, 1, pi / 2, 0.1, 1.5e308, 0, 1, 3},
+      // a body nested too deeply to record
+      {"aa", {"a=" + std::string(100, '[') + "f+f"}, 2, 0, 0.5, 0.5, 0, 0, 4},
+  };
+  for (const System& s : systems) ExpectSame(s);
+}
+
+TEST(DifferentialTest, ASecondDrawReusesNothingStale) {
+  // The same engine draws two systems that differ only in one rule.
+  engine::Engine e;
+  rtl::Bitmap8 first(400, 400), second(400, 400);
+  engine::BitmapTarget one(first), two(second);
+  auto pass = [&](engine::DrawTarget& target, const std::string& rule) {
+    e.Rules.Reset();
+    e.Rules.ApplyRuleLine(rule);
+    e.Settings = {rtl::clBlue, 0, 0.5, 1, 0, 0};
+    e.Box.Reset();
+    e.Turtle = {0, 0, 0, 1.0};
+    engine::RunTurtleCounted(e, target, 5, "a", true);
+    e.Turtle = {0, 0, 0, 1.0};
+    engine::RunTurtleCounted(e, target, 5, "a", false);
+    return e.Box;
+  };
+  pass(one, "a=f[+a]-a");
+  const engine::FitBox changed = pass(two, "a=f[-a]+a");
+  const Outcome plain = RunSystem({"a", {"a=f[-a]+a"}, 5, 0, 0.5, 1, 0, 0, 0}, enginetest::RunReference);
+  EXPECT_EQ(Bits(changed.MaxX), Bits(plain.Box.MaxX));
+  EXPECT_EQ(Bits(changed.MinX), Bits(plain.Box.MinX));
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < 400; ++y) pixels.insert(pixels.end(), second.Row(y), second.Row(y) + 400);
+  EXPECT_TRUE(pixels == plain.Pixels);
 }
 
 }  // namespace
