@@ -1,6 +1,7 @@
 #include "app/RadioGroup.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -29,8 +30,38 @@ void TRadioGroup::SetItems(const QStringList& items) {
     buttons_.push_back(button);
     button->show();
     connect(button, &QAbstractButton::toggled, this, &TRadioGroup::UpdateTabStops);
+    button->installEventFilter(this);
   }
   UpdateTabStops();
+}
+
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
+  // Right and Down go to the next item, Left and Up to the previous one,
+  // wrapping around; the item reached is selected.
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    int step = 0;
+    switch (key->key()) {
+      case Qt::Key_Right:
+      case Qt::Key_Down:
+        step = 1;
+        break;
+      case Qt::Key_Left:
+      case Qt::Key_Up:
+        step = -1;
+        break;
+      default:
+        break;
+    }
+    const qsizetype at = buttons_.indexOf(qobject_cast<QRadioButton*>(watched));
+    if (step != 0 && at >= 0 && !(key->modifiers() & Qt::AltModifier)) {
+      QRadioButton* next = buttons_[(at + step + buttons_.size()) % buttons_.size()];
+      next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      next->setChecked(true);
+      return true;
+    }
+  }
+  return QGroupBox::eventFilter(watched, event);
 }
 
 void TRadioGroup::UpdateTabStops() {

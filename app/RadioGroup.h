@@ -21,6 +21,9 @@ class TRadioGroup : public QGroupBox {
   void SetItemIndex(int index);
   QRadioButton* Button(int index) const { return buttons_.value(index); }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void UpdateTabStops();
 

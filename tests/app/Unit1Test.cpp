@@ -382,6 +382,32 @@ class Unit1Test : public QObject {
     QCOMPARE(QApplication::focusWidget(), named(to));
   }
 
+  // The arrow keys move through the radio items, wrapping around, and select
+  // the item they reach.
+  void arrowKeysSelectRadioItems_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("reached");
+    QTest::newRow("down to the second") << 0 << int(Qt::Key_Down) << 1;
+    QTest::newRow("right to the second") << 0 << int(Qt::Key_Right) << 1;
+    QTest::newRow("up from the second") << 1 << int(Qt::Key_Up) << 0;
+    QTest::newRow("down from the last wraps") << 1 << int(Qt::Key_Down) << 0;
+    QTest::newRow("up from the first wraps") << 0 << int(Qt::Key_Up) << 1;
+    QTest::newRow("left from the first wraps") << 0 << int(Qt::Key_Left) << 1;
+  }
+  void arrowKeysSelectRadioItems() {
+    QFETCH(int, selected);
+    QFETCH(int, key);
+    QFETCH(int, reached);
+    Window w;
+    QVERIFY(w.ShowActive());
+    w.form.RadioGroup1->SetItemIndex(selected);
+    w.form.RadioGroup1->Button(selected)->setFocus();
+    QTest::keyClick(w.form.RadioGroup1->Button(selected), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), w.form.RadioGroup1->Button(reached));
+    QCOMPARE(w.form.RadioGroup1->ItemIndex(), reached);
+  }
+
   // Accelerators press their buttons (Qt animates the press, so the click
   // arrives from the event loop).
   void altLetterPressesTheButton() {
