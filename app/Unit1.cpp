@@ -44,8 +44,9 @@ QFont FontOfHeight(int pixels) {
 QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
   button->setGeometry(left, top, 97, 25);
-  // No button reacts to Enter or Escape for the window.
-  button->setAutoDefault(false);
+  // Enter presses the focused button, as on the original platform; no button
+  // is the window's default or cancel button, so Enter in a field does nothing.
+  button->setAutoDefault(true);
   button->setDefault(false);
   return button;
 }

@@ -421,6 +421,33 @@ class Unit1Test : public QObject {
     QVERIFY(PixelsOf(w.form.Image1->Picture(), rtl::clBlue, &foreign).count > 1000);
   }
 
+  // Enter presses the focused button only; the window has no default and
+  // no cancel button, so Enter in a field and Escape press nothing.
+  void enterPressesTheFocusedButtonOnly_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("clicked");
+    QTest::newRow("Return on a button") << "Button2" << int(Qt::Key_Return) << QStringList{"Button2"};
+    QTest::newRow("Enter on a button") << "Button2" << int(Qt::Key_Enter) << QStringList{"Button2"};
+    QTest::newRow("Return in a field") << "Edit1" << int(Qt::Key_Return) << QStringList{};
+    QTest::newRow("Escape on a button") << "Button2" << int(Qt::Key_Escape) << QStringList{};
+  }
+  void enterPressesTheFocusedButtonOnly() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QStringList, clicked);
+    Window w;
+    QVERIFY(w.ShowActive());
+    QStringList seen;
+    for (QPushButton* button : w.form.findChildren<QPushButton*>())
+      QObject::connect(button, &QPushButton::clicked, [&seen, button] { seen << button->objectName(); });
+    auto* widget = w.form.findChild<QWidget*>(focus);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key(key));
+    QCOMPARE(seen, clicked);
+  }
+
   void saveParametersWritesTheFields() {
     Window w;
     std::vector<tk::TFileDialogRequest> requests;
