@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <climits>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/Engine.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Color.h"
+#include "runtime/FileErrors.h"
 
 namespace {
 
@@ -585,9 +587,10 @@ class Unit1Test : public QObject {
       return std::optional<tk::TFileDialogReply>({"no-such-folder/p.bmp", 4});
     };
     w.form.Button3->click();
-    QCOMPARE(w.errors.size(), 1u);
-    const std::string prefix = "ファイル \"" + Path("no-such-folder/p.bmp").toStdString() + "\" を作成できません。";
-    QVERIFY2(w.errors[0].rfind(prefix, 0) == 0, w.errors[0].c_str());
+    // The system's description follows the user's locale.
+    const std::string message = "ファイル \"" + Path("no-such-folder/p.bmp").toStdString() + "\" を作成できません。" +
+                                rtl::SystemErrorText(ENOENT) + ".";
+    QCOMPARE(w.errors, std::vector<std::string>{message});
   }
 };
 
