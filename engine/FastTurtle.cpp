@@ -39,12 +39,15 @@ constexpr std::size_t MaxArenaOps = std::size_t(1) << 22;
 constexpr std::size_t MaxBodyNesting = 64;
 constexpr std::size_t MaxCheckpoints = 2048;
 constexpr std::size_t MaxCheckpointFrames = 512;
-constexpr std::uint64_t FirstCheckpointSpacing = 1 << 16;
+// Checkpoints come every so many moves, and groups of so many moves become
+// tasks: both grow with the pass, within these bounds.
+constexpr std::uint64_t MinCheckpointSpacing = 1 << 12, MaxCheckpointSpacing = 1 << 19;
+constexpr double MinSpawnMoves = double(1 << 12), MaxSpawnMoves = double(1 << 20);
 constexpr std::size_t MaxTapes = 1 << 18;
-// Groups with at least this many moves (by the static bound) become tasks of
-// their own in a parallel pass; a group restores the turtle, so its walk
-// depends on nothing after it and the box is a minimum and maximum.
-constexpr double SpawnMoves = double(1 << 18);
+// Large groups become tasks of their own in a parallel pass: a group restores
+// the turtle, so its walk depends on nothing after it, and the box is a
+// minimum and maximum that any order gives alike.
+constexpr double MinParallelMoves = double(1 << 16);
 // Deeply nested groups are never split off, and a bound looks at so many tokens at most.
 constexpr std::size_t MaxSpawnFrames = 64;
 constexpr std::uint32_t MaxBoundTokens = 1 << 16;
@@ -205,6 +208,8 @@ struct FastMemo {
   std::vector<TaskRecord> Tasks;  // checkpoints of the last complete measuring pass
   bool CheckpointsValid = false;
   bool Spawned = false;           // whether that pass split off large groups
+  double SpawnMoves = MaxSpawnMoves;
+  std::uint64_t CheckpointSpacing = MaxCheckpointSpacing;
   std::vector<double> Bound;      // moves and group marks per letter and depth, at most
   std::mutex Lock;                // around building, in a parallel measuring pass
 
@@ -596,7 +601,7 @@ class FastWalk {
           f.Pos = std::min(t.A + 1, f.End);
           f.Count = 0;
           if (Groups != Spawn::Walk && Frames.size() < MaxSpawnFrames && memo_.TextBound(group.Base + group.Pos, group.Base + close, group.Depth,
-                                                       SpawnMoves) >= SpawnMoves) {
+                                                       memo_.SpawnMoves) >= memo_.SpawnMoves) {
             if (Groups == Spawn::Enqueue) Queue->Push({group, X, Y, Id});
             break;
           }
@@ -958,7 +963,7 @@ class FastWalk {
   // The position stacks of packed ops, with room for the three copies above the top.
   std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
   std::uint64_t nextCheckpoint_ = 0;
-  std::uint64_t spacing_ = FirstCheckpointSpacing;
+  std::uint64_t spacing_ = memo_.CheckpointSpacing;
 };
 
 // Walker finishes a pass that the fast walk had to hand over.
@@ -1167,10 +1172,12 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     memo.CheckpointsValid = false;
     memo.Tasks.clear();
     const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
+    const double size = memo.TextBound(base, memo.Program.End(TokenProgram::AxiomText), depth, 1e300);
+    memo.SpawnMoves = std::clamp(size / 64, MinSpawnMoves, MaxSpawnMoves);
+    memo.CheckpointSpacing =
+        std::uint64_t(std::clamp(size / 1024, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
     PassCounts counts;
-    if (ThreadCount() > 1 &&
-        memo.TextBound(base, memo.Program.End(TokenProgram::AxiomText), depth, 4 * SpawnMoves) >= 4 * SpawnMoves &&
-        MeasureInParallel(engine, target, memo, depth, id, counts))
+    if (ThreadCount() > 1 && size >= MinParallelMoves && MeasureInParallel(engine, target, memo, depth, id, counts))
       return counts;
     memo.Tasks.clear();
     FastWalk<Mode::Measure> walk(engine, target, memo, true);

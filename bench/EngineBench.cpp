@@ -1,0 +1,225 @@
+// lsystem-bench: times the engine on the workloads it is held to and prints
+// each as a ratio to the limit of one pass, measured in the same run.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ReferenceTurtle.h"
+#include "engine/Defaults.h"
+#include "engine/DrawCommand.h"
+#include "engine/DrawTarget.h"
+#include "engine/Engine.h"
+#include "engine/TokenProgram.h"
+#include "engine/TurtleMath.h"
+#include "engine/Walker.h"
+#include "runtime/Bitmap8.h"
+#include "runtime/Random.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Best of a few runs.
+double Best(int runs, const std::function<double()>& run) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) best = std::min(best, run());
+  return best;
+}
+
+// The irreducible work of one pass: per move the two sequential extended
+// updates stored as doubles and the box, with the displacements at hand.
+double LimitSeconds(std::uint64_t moves, double& sink) {
+  struct Step {
+    long double Dx, Dy;
+  };
+  std::vector<Step> steps;
+  for (int i = 0; i < 10; ++i) steps.push_back({engine::TurtleSin(i * 0.6283185307179586L), engine::TurtleCos(i * 0.6283185307179586L)});
+  std::vector<std::uint8_t> order(4096);
+  rtl::RandomGenerator random;
+  for (auto& o : order) o = std::uint8_t(random.Next() * 10);
+  const auto start = Clock::now();
+  double x = 0, y = 0, maxX = -1e4, minX = 1e4, maxY = -1e4, minY = 1e4;
+  for (std::uint64_t i = 0; i < moves; ++i) {
+    const Step& s = steps[order[i & 4095]];
+    const double nx = static_cast<double>(x + s.Dx);
+    const double ny = static_cast<double>(y + s.Dy);
+    maxX = std::max(maxX, std::max(x, nx));
+    maxY = std::max(maxY, std::max(y, ny));
+    minX = std::min(minX, std::min(x, nx));
+    minY = std::min(minY, std::min(y, ny));
+    x = nx;
+    y = ny;
+  }
+  const double seconds = Seconds(start);
+  sink += x + y + maxX + minX + maxY + minY;
+  return seconds;
+}
+
+// The two sines a move with noise cannot avoid, with its two random numbers.
+double SinesSeconds(std::uint64_t moves, double& sink) {
+  rtl::RandomGenerator random;
+  const long double heading = 0.3L, spread = 0.2L;
+  long double sum = 0;
+  const auto start = Clock::now();
+  for (std::uint64_t i = 0; i < moves; ++i) {
+    const double r1 = random.Next();
+    sum += engine::TurtleSin(heading + (r1 - 0.5L) * spread);
+    const double r2 = random.Next();
+    sum += engine::TurtleCos(heading + (r2 - 0.5L) * spread);
+  }
+  const double seconds = Seconds(start);
+  sink += double(sum);
+  return seconds;
+}
+
+struct DrawRun {
+  engine::DrawStats Stats;
+  double Seconds;
+};
+
+DrawRun Draw(engine::DrawFields fields) {
+  engine::Engine e;
+  e.Settings.LineColor = engine::DefaultLineColor;
+  rtl::Bitmap8 canvas(400, 400);
+  engine::BitmapTarget target(canvas);
+  const auto start = Clock::now();
+  const engine::DrawStats stats = engine::RunDrawCommand(e, target, fields);
+  return {stats, Seconds(start)};
+}
+
+engine::DrawFields Fields(int depth, const char* noise = "0.0") {
+  engine::DrawFields fields = engine::DefaultFields();
+  fields.Depth = depth;
+  fields.Edit[3] = noise;
+  return fields;
+}
+
+// One measuring pass of an interpreter on the engine state a Draw sets up.
+template <typename Pass>
+double PassSeconds(const engine::DrawFields& fields, Pass pass, std::uint64_t& moves) {
+  engine::Engine e;
+  e.Rules.Reset();
+  for (int i = 5; i < 10; ++i) e.Rules.ApplyRuleLine(fields.Edit[std::size_t(i)]);
+  e.Settings = {engine::DefaultLineColor, std::stod(fields.Edit[0]), std::stod(fields.Edit[1]) * 3.14159265358979323846 / 180,
+                std::stod(fields.Edit[2]), std::stod(fields.Edit[3]), 0};
+  e.Box.Reset();
+  e.Turtle = {0, 0, std::stod(fields.Edit[0]) * 3.14159265358979323846 / 180, 1.0};
+  rtl::Bitmap8 canvas(400, 400);
+  engine::BitmapTarget target(canvas);
+  const std::string axiom = engine::LowerCaseAscii(fields.Edit[4]);
+  const auto start = Clock::now();
+  moves = pass(e, target, fields.Depth, axiom);
+  return Seconds(start);
+}
+
+std::uint64_t PlainPass(engine::Engine& e, engine::DrawTarget& target, int depth, const std::string& axiom) {
+  reference::ReferenceTurtle turtle(e, target);
+  turtle.RunTurtle(depth, axiom, true);
+  return turtle.Moves();
+}
+
+std::uint64_t WalkerPass(engine::Engine& e, engine::DrawTarget& target, int depth, const std::string& axiom) {
+  const engine::TokenProgram program(e.Rules, axiom);
+  const std::uint32_t base = program.Begin(engine::TokenProgram::AxiomText);
+  engine::FrameStack frames{{base, 0, program.End(engine::TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+  return engine::Walker(e, target, true).Run(program, frames).Moves;
+}
+
+std::uint64_t EnginePass(engine::Engine& e, engine::DrawTarget& target, int depth, const std::string& axiom) {
+  return engine::RunTurtleCounted(e, target, depth, axiom, true).Moves;
+}
+
+void Row(const char* name, std::uint64_t moves, double seconds, double limitPerMove, double plainPerMove,
+         const char* target) {
+  const double perMove = seconds / double(moves) * 1e9;
+  std::printf("| %-44s | %11llu | %8.3f | %8.2f | %7.2f | %9s | %s |\n", name, static_cast<unsigned long long>(moves),
+              seconds, perMove, perMove / limitPerMove, plainPerMove > 0 ? std::to_string(plainPerMove / perMove).substr(0, 7).c_str() : "",
+              target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  double sink = 0;
+  std::printf("lsystem-bench: %u cores; sine: x87 fsin/fcos below 2^63, sinl/cosl beyond\n\n",
+              std::thread::hardware_concurrency());
+
+  // Depth 14 first, so that the peak memory is its own.
+  DrawRun deep{};
+  long deepPeak = 0;
+  if (!quick) {
+    deep = Draw(Fields(14));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    deepPeak = usage.ru_maxrss;
+  }
+
+  const DrawRun d10 = [] {
+    DrawRun best = Draw(Fields(10));
+    for (int i = 0; i < 2; ++i) {
+      const DrawRun run = Draw(Fields(10));
+      if (run.Seconds < best.Seconds) best = run;
+    }
+    return best;
+  }();
+  const std::uint64_t moves10 = d10.Stats.Moves;
+  const double limit = Best(3, [&] { return LimitSeconds(moves10, sink); });
+  const double limitPerMove = limit / double(moves10) * 1e9;
+
+  // The plain recursive interpreter, at depth 8 to keep the run short.
+  std::uint64_t plainMoves = 0;
+  const double plain = PassSeconds(Fields(8), PlainPass, plainMoves);
+  const double plainPerMove = plain / double(plainMoves) * 1e9;
+
+  std::printf("| %-44s | %11s | %8s | %8s | %7s | %9s | %s |\n", "workload", "moves", "seconds", "ns/move",
+              "x limit", "x faster", "target");
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(13, '-').c_str(),
+              std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(9, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(8, '-').c_str());
+  Row("limit of one pass (1 thread)", moves10, limit, limitPerMove, 0, "");
+  Row("plain interpreter, measuring, depth 8", plainMoves, plain, limitPerMove, 0, "");
+  Row("measuring pass, depth 10", moves10, d10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "<= 1.3");
+  Row("full Draw (both passes, raster), depth 10", moves10, d10.Seconds, limitPerMove, plainPerMove * 2, "<= 2.0");
+
+  const DrawRun noisy = Draw(Fields(10, "0.1"));
+  const double sines = Best(2, [&] { return SinesSeconds(noisy.Stats.Moves, sink); });
+  Row("two sines per move (1 thread), depth 10", noisy.Stats.Moves, sines, limitPerMove, 0, "");
+  Row("Noise 0.1, one pass, depth 10", noisy.Stats.Moves, noisy.Seconds / 2, limitPerMove, plainPerMove, "");
+  std::printf("|   %-42s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "ratio to the two sines", "", "", "",
+              noisy.Seconds / 2 / sines, "", "<= 1.5");
+
+  // Turns everywhere, a move now and then.
+  engine::DrawFields turns = engine::DefaultFields();
+  turns.Edit[4] = "a";
+  turns.Edit[5] = "a=+-+-++--a-+-+[b]+-+-a";
+  turns.Edit[6] = "b=++--+-+-f--++";
+  turns.Edit[7] = turns.Edit[8] = turns.Edit[9] = "";
+  turns.Depth = 13;
+  std::uint64_t turnMoves = 0, walkerMoves = 0;
+  const double turnFast = PassSeconds(turns, EnginePass, turnMoves);
+  const double turnWalker = PassSeconds(turns, WalkerPass, walkerMoves);
+  Row("turn-heavy, measuring, depth 13: engine", turnMoves, turnFast, limitPerMove, 0, "");
+  Row("turn-heavy, measuring, depth 13: token walk", walkerMoves, turnWalker, limitPerMove, 0, "");
+  std::printf("|   %-42s | %11s | %8s | %8s | %7s | %9.1f | %s |\n", "engine faster than the token walk by", "", "",
+              "", "", turnWalker / turnFast, "gains");
+
+  if (!quick) {
+    Row("full Draw, depth 14, all cores", deep.Stats.Moves, deep.Seconds, limitPerMove, plainPerMove * 2, "< 60 s");
+    std::printf("\ndepth 14: %.1f s (measuring %.1f s, drawing %.1f s), peak memory %.1f MB (target < 64 MB)\n",
+                deep.Seconds, deep.Stats.MeasureSeconds, deep.Stats.DrawSeconds, deepPeak / 1024.0);
+  }
+  std::printf("\nx limit: time per move over the limit's; x faster: the plain interpreter's time per move"
+              " (per pass) over this one's.\n");
+  if (sink == 12345.678) std::printf(" ");
+  return 0;
+}
