@@ -177,6 +177,13 @@ void TCustomControl::Changed() {
   }
 }
 
+bool TCustomControl::event(QEvent* event) {
+  // Another window taking over (a dialog opened while the button is held)
+  // ends the capture; its release goes elsewhere and never arrives here.
+  if (event->type() == QEvent::WindowDeactivate) captured_ = false;
+  return QWidget::event(event);
+}
+
 void TCustomControl::paintEvent(QPaintEvent* /*event*/) {
   const QImage image = PaintImage();
   QPainter painter(this);

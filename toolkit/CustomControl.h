@@ -124,6 +124,7 @@ class TCustomControl : public QWidget {
   // ControlChangedEvent.
   void Changed();
 
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;

@@ -156,7 +156,7 @@ void CustomControlTest::eventsBeforeReaction() {
   QTEST(Joined(probe.log), "log");
 }
 
-enum Gesture { leftDrag, rightDrag, hover };
+enum Gesture { leftDrag, rightDrag, hover, otherWindow };
 
 void CustomControlTest::captureAndLeave_data() {
   QTest::addColumn<int>("gesture");
@@ -170,6 +170,8 @@ void CustomControlTest::captureAndLeave_data() {
       << int(rightDrag)
       << "MouseDown 1 shift 16 at 5,5; MouseMove shift 16 at 5,6; Leave";
   QTest::newRow("no button") << int(hover) << "MouseMove shift 0 at 5,5; Leave";
+  QTest::newRow("another window activated while held ends the capture")
+      << int(otherWindow) << "MouseDown 0 shift 8 at 5,5; Leave";
 }
 
 void CustomControlTest::captureAndLeave() {
@@ -198,6 +200,17 @@ void CustomControlTest::captureAndLeave() {
       QTest::mouseMove(probe, QPoint(5, 5));
       QTest::mouseMove(probe, QPoint(60, 5));
       break;
+    case otherWindow: {
+      QTest::mousePress(probe, Qt::LeftButton, {}, QPoint(5, 5));
+      QWidget dialog;
+      dialog.resize(50, 50);
+      dialog.show();
+      dialog.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&dialog));
+      QVERIFY(!probe->MouseCapture());
+      QTest::mouseMove(probe, QPoint(60, 5));
+      break;
+    }
   }
   QTEST(Joined(probe->log), "log");
 }

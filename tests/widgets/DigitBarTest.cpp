@@ -37,6 +37,7 @@ class ProbeBar : public TDigitBar {
   using TDigitBar::PositionFromY;
   using TDigitBar::PositionOffset;
   using TDigitBar::StepDown;
+  using TDigitBar::RepeatTimerTick;
   using TDigitBar::StepUp;
 
   void Invalidate() override {
@@ -199,6 +200,7 @@ class DigitBarTest : public QObject {
   void doubleClickStepsTwice();
   void autoRepeat();
   void leavingStopsRepeat();
+  void anotherWindowEndsTheCapture();
   void dragWhileRepeating();
   void movesOutsideAreIgnored();
   void tickErrorStopsRepeat();
@@ -1086,6 +1088,25 @@ void DigitBarTest::leavingStopsRepeat() {
   host.log.clear();
   QTest::mouseRelease(host.bar, Qt::LeftButton, {}, QPoint(13, 5));
   QCOMPARE(host.log.join(", "), QStringList({"MouseUp", "repaint"}).join(", "));
+}
+
+void DigitBarTest::anotherWindowEndsTheCapture() {
+  // A window that opens while the button is held (a dialog called up by its
+  // accelerator) takes the mouse: the release never reaches the bar, so its
+  // ticks must not go on stepping.
+  Host host;
+  host.bar->SetMax(100);
+  QTest::mousePress(host.bar, Qt::LeftButton, {}, QPoint(13, 5));
+  QCOMPARE(host.bar->Position(), 6);
+  QWidget dialog;
+  dialog.resize(50, 50);
+  dialog.show();
+  dialog.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  QVERIFY(!host.bar->MouseCapture());
+  host.bar->RepeatTimerTick();
+  QCOMPARE(host.bar->Position(), 6);
+  dialog.hide();
 }
 
 void DigitBarTest::dragWhileRepeating() {
