@@ -1,6 +1,7 @@
 #include "toolkit/CustomControl.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,6 +63,10 @@ bool ButtonOf(Qt::MouseButton qtButton, TMouseButton& button) {
     case Qt::MiddleButton: button = TMouseButton::mbMiddle; return true;
     default: return false;
   }
+}
+
+bool IsMoveBetweenControls(Qt::FocusReason reason) {
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 // Runs one notification; an error ends it and goes to the window's error display.
@@ -281,16 +286,20 @@ void TCustomControl::ReportLeave() {
 
 void TCustomControl::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  Dispatch(this, [this] {
-    if (OnEnter) OnEnter(this);
+  // OnEnter and OnExit belong to moves between controls, not to the window
+  // being activated or deactivated as a whole.
+  const bool move = IsMoveBetweenControls(event->reason());
+  Dispatch(this, [this, move] {
+    if (move && OnEnter) OnEnter(this);
     FocusChanged(true);
   });
 }
 
 void TCustomControl::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  Dispatch(this, [this] {
-    if (OnExit) OnExit(this);
+  const bool move = IsMoveBetweenControls(event->reason());
+  Dispatch(this, [this, move] {
+    if (move && OnExit) OnExit(this);
     FocusChanged(false);
   });
 }

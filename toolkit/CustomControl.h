@@ -97,6 +97,8 @@ class TCustomControl : public QWidget {
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
+  // The focus moved to or from this control within its window; switching
+  // windows or applications raises neither.
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
 

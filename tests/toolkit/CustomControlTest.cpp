@@ -283,6 +283,22 @@ void CustomControlTest::focus() {
   QVERIFY(probe->Focused());
   w.other->SetFocus();
   QCOMPARE(probe->log.filter("Focus"), (QStringList{"Focus in", "Focus out"}));
+  // Another window taking the focus and giving it back changes the focus
+  // look, but the control was neither entered nor left.
+  probe->OnEnter = [probe](QObject*) { probe->log.append("OnEnter"); };
+  probe->OnExit = [probe](QObject*) { probe->log.append("OnExit"); };
+  probe->SetFocus();
+  QWidget dialog;
+  dialog.resize(50, 50);
+  dialog.show();
+  dialog.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  dialog.hide();
+  w.form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w.form));
+  w.other->SetFocus();
+  QCOMPARE(Joined(probe->log.filter(QRegularExpression("^(On|Focus)"))),
+           QString("Focus in; Focus out; OnEnter; Focus in; Focus out; Focus in; OnExit; Focus out"));
   w.form.ClientArea()->setEnabled(false);
   QVERIFY(!probe->CanFocus());
   w.form.ClientArea()->setEnabled(true);
