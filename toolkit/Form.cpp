@@ -69,8 +69,12 @@ void TForm::SelectNext(QWidget* current, bool forward) {
   QWidget* const parent = current->parentWidget();
   for (QWidget* w = forward ? current->nextInFocusChain() : current->previousInFocusChain();
        w && w != current; w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
-    if (w->parentWidget() == parent && w->window() == this && w->focusPolicy() != Qt::NoFocus &&
-        w->isVisible() && w->isEnabled()) {
+    // Our own controls are focusable whatever their tab stop; Qt's own
+    // widgets without a focus policy (labels, frames) are not.
+    const bool focusable =
+        w->focusPolicy() != Qt::NoFocus || qobject_cast<const TCustomControl*>(w) != nullptr;
+    if (w->parentWidget() == parent && w->window() == this && focusable && w->isVisible() &&
+        w->isEnabled()) {
       w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return;
     }

@@ -163,31 +163,36 @@ void FormTest::arrows_data() {
   QTest::addColumn<int>("key");
   QTest::addColumn<QString>("to");
   QTest::addColumn<int>("probeKeys");  // arrow keys that reached the probe
-  QTest::newRow("button, right") << "first" << false << int(Qt::Key_Right) << "probe" << 0;
-  QTest::newRow("button, down") << "first" << false << int(Qt::Key_Down) << "probe" << 0;
+  QTest::addColumn<bool>("probeTabStop");
+  QTest::newRow("button, right") << "first" << false << int(Qt::Key_Right) << "probe" << 0 << true;
+  QTest::newRow("button, down") << "first" << false << int(Qt::Key_Down) << "probe" << 0 << true;
   QTest::newRow("button, left wraps to the last sibling")
-      << "first" << false << int(Qt::Key_Left) << "last" << 0;
-  QTest::newRow("probe not claiming, up") << "probe" << false << int(Qt::Key_Up) << "first" << 0;
+      << "first" << false << int(Qt::Key_Left) << "last" << 0 << true;
+  QTest::newRow("probe not claiming, up") << "probe" << false << int(Qt::Key_Up) << "first" << 0 << true;
   QTest::newRow("probe not claiming, right")
-      << "probe" << false << int(Qt::Key_Right) << "edit" << 0;
+      << "probe" << false << int(Qt::Key_Right) << "edit" << 0 << true;
   QTest::newRow("probe claiming keeps the key")
-      << "probe" << true << int(Qt::Key_Down) << "probe" << 1;
+      << "probe" << true << int(Qt::Key_Down) << "probe" << 1 << true;
   QTest::newRow("edit field keeps the key") << "edit" << false << int(Qt::Key_Down) << "edit"
-                                            << 0;
-  QTest::newRow("tab stop or not") << "last" << false << int(Qt::Key_Left) << "noStop" << 0;
+                                            << 0 << true;
+  QTest::newRow("tab stop or not") << "last" << false << int(Qt::Key_Left) << "noStop" << 0 << true;
+  QTest::newRow("own control that is no tab stop")
+      << "first" << false << int(Qt::Key_Right) << "probe" << 0 << false;
   QTest::newRow("siblings only, forward") << "inner1" << false << int(Qt::Key_Down) << "inner2"
-                                          << 0;
+                                          << 0 << true;
   QTest::newRow("siblings only, wrapping") << "inner2" << false << int(Qt::Key_Right) << "inner1"
-                                           << 0;
+                                           << 0 << true;
 }
 
 void FormTest::arrows() {
   QFETCH(QString, from);
   QFETCH(bool, probeClaims);
   QFETCH(int, key);
+  QFETCH(bool, probeTabStop);
   Window w;
   w.Name();
   w.probe->wantArrows = probeClaims;
+  w.probe->SetTabStop(probeTabStop);
   w.ByName(from)->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
   QTEST(FocusName(), "to");
