@@ -6,16 +6,10 @@
 #include <QColor>
 #include <QColorDialog>
 
+#include "toolkit/Colors.h"
+
 namespace tk {
 namespace {
-
-QColor ToQColor(rtl::TColor color) {
-  return QColor(rtl::RedOf(color), rtl::GreenOf(color), rtl::BlueOf(color));
-}
-
-rtl::TColor FromQColor(const QColor& color) {
-  return rtl::RGBColor(color.red(), color.green(), color.blue());
-}
 
 // Qt keeps the custom colours process-wide and writes them to its own
 // settings file when a dialog goes away. The program saves nothing, so each
@@ -52,9 +46,9 @@ bool TColorDialog::Execute(QWidget* parent) {
 
 bool TColorDialog::RunQtDialog(QWidget* parent, TColorDialogState& state) const {
   std::array<QColor, 16> ours;
-  for (std::size_t i = 0; i < ours.size(); ++i) ours[i] = ToQColor(state.CustomColors[i]);
+  for (std::size_t i = 0; i < ours.size(); ++i) ours[i] = ResolveColor(state.CustomColors[i]);
   const std::array<QColor, 16> qtOwn = SwapQtCustomColors(ours);
-  QColorDialog dialog(ToQColor(state.Color), parent);
+  QColorDialog dialog(ResolveColor(state.Color), parent);
   const RestoreQtCustomColors restore(qtOwn);  // runs before the dialog's destructor
   // Qt's own dialog everywhere, so the custom colours behave the same.
   dialog.setOption(QColorDialog::DontUseNativeDialog);
