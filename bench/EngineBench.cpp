@@ -64,13 +64,17 @@ double LimitSeconds(std::uint64_t moves, double& sink) {
   return seconds;
 }
 
-// The two sines a move with noise cannot avoid, with its two random numbers.
+// The two sines a move with noise cannot avoid, with its two random numbers,
+// over headings like the figure's (multiples of 36 degrees around 90).
 double SinesSeconds(std::uint64_t moves, double& sink) {
   rtl::RandomGenerator random;
-  const long double heading = 0.3L, spread = 0.2L;
+  const long double spread = 0.2L;
+  long double headings[10];
+  for (int k = 0; k < 10; ++k) headings[k] = 1.5707963267948966L + (k - 5) * 0.6283185307179586L;
   long double sum = 0;
   const auto start = Clock::now();
   for (std::uint64_t i = 0; i < moves; ++i) {
+    const long double heading = headings[i % 10];
     const double r1 = random.Next();
     sum += engine::TurtleSin(heading + (r1 - 0.5L) * spread);
     const double r2 = random.Next();
@@ -201,15 +205,15 @@ int main(int argc, char** argv) {
   // Turns everywhere, a move now and then.
   engine::DrawFields turns = engine::DefaultFields();
   turns.Edit[4] = "a";
-  turns.Edit[5] = "a=+-+-++--a-+-+[b]+-+-a";
+  turns.Edit[5] = "a=+-+-a++--a-+[b]+-a";
   turns.Edit[6] = "b=++--+-+-f--++";
   turns.Edit[7] = turns.Edit[8] = turns.Edit[9] = "";
-  turns.Depth = 13;
+  turns.Depth = 12;
   std::uint64_t turnMoves = 0, walkerMoves = 0;
   const double turnFast = PassSeconds(turns, EnginePass, turnMoves);
   const double turnWalker = PassSeconds(turns, WalkerPass, walkerMoves);
-  Row("turn-heavy, measuring, depth 13: engine", turnMoves, turnFast, limitPerMove, 0, "");
-  Row("turn-heavy, measuring, depth 13: token walk", walkerMoves, turnWalker, limitPerMove, 0, "");
+  Row("turn-heavy, measuring, depth 12: engine", turnMoves, turnFast, limitPerMove, 0, "");
+  Row("turn-heavy, measuring, depth 12: token walk", walkerMoves, turnWalker, limitPerMove, 0, "");
   std::printf("|   %-42s | %11s | %8s | %8s | %7s | %9.1f | %s |\n", "engine faster than the token walk by", "", "",
               "", "", turnWalker / turnFast, "gains");
 

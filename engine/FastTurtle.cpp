@@ -512,12 +512,7 @@ inline std::int32_t Pixel(long double value) {
   return PixelOf(value);  // out of range, or exactly -2^63
 }
 
-struct Fit {
-  long double Scale, MinX, MinY, Margin, Bottom;
-  int Width, Height;
-  std::uint8_t* Pixels;  // rows top-down, Width bytes each
-  std::uint8_t Value;
-};
+using Fit = DirectRaster;
 
 template <Mode M>
 class FastWalk {
@@ -1154,19 +1149,39 @@ bool FastTurtle::Applies(const Engine& engine) {
 
 PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
                            bool measureOnly) {
-  auto walker = [&]() {
-    const TokenProgram program(engine.Rules, text);
-    const std::uint32_t base = program.Begin(TokenProgram::AxiomText);
-    FrameStack frames{{base, 0, program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
-    return Walker(engine, target, measureOnly).Run(program, frames);
-  };
-  if (!Applies(engine)) return walker();
   if (!engine.Memo || !engine.Memo->Matches(engine, text, depth)) {
     engine.Memo = std::make_shared<FastMemo>(engine, text, depth);
   }
   FastMemo& memo = *engine.Memo;
-  const std::int32_t id = memo.Headings.Intern(engine.Turtle.Heading, true);
-  if (!memo.StepsFinite || id < 0) return walker();
+
+  // The drawing pass writes pixels itself where the target allows it and the
+  // geometry cannot raise; otherwise each segment goes through PlotSegment.
+  rtl::Bitmap8* bitmap = measureOnly ? nullptr : target.DirectBitmap();
+  const FitBox& box = engine.Box;
+  const double width = static_cast<double>(static_cast<long double>(box.MaxX) - box.MinX);
+  const double height = static_cast<double>(static_cast<long double>(box.MaxY) - box.MinY);
+  const double size = width > height ? width : height;
+  const bool direct = bitmap != nullptr && engine.Settings.DrawMode != 1 && !target.WantsFittedPoints() &&
+                      std::isfinite(width) && std::isfinite(height) && size != 0;
+  Fit fit{};
+  if (direct) {
+    const FitFrame frame = target.Fit();
+    fit = {frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
+           bitmap->Width(), bitmap->Height(), bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
+           rtl::Bitmap8::NearestIndex(engine.Settings.LineColor)};
+    if (fit.Pixels == nullptr) fit.Width = fit.Height = 0;
+  }
+
+  // Walker for passes with noise: every move takes its sines, but expansions
+  // that do nothing are passed over.
+  const std::int32_t id = FastTurtle::Applies(engine) ? memo.Headings.Intern(engine.Turtle.Heading, true) : NoId;
+  if (!memo.StepsFinite || id < 0) {
+    SkipTable skip;
+    if (memo.StepsFinite && depth > 0) skip = {&memo.Effect, std::size_t(depth) + 1};
+    const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
+    FrameStack frames{{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    return Walker(engine, target, measureOnly, skip, direct ? &fit : nullptr).Run(memo.Program, frames);
+  }
 
   if (measureOnly) {
     memo.CheckpointsValid = false;
@@ -1193,15 +1208,6 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     return {walk.Moves, walk.Segments};
   }
 
-  // The drawing pass writes pixels itself where the target allows it and the
-  // geometry cannot raise; otherwise each segment goes through PlotSegment.
-  rtl::Bitmap8* bitmap = target.DirectBitmap();
-  const FitBox& box = engine.Box;
-  const double width = static_cast<double>(static_cast<long double>(box.MaxX) - box.MinX);
-  const double height = static_cast<double>(static_cast<long double>(box.MaxY) - box.MinY);
-  const double size = width > height ? width : height;
-  const bool direct = bitmap != nullptr && engine.Settings.DrawMode != 1 && !target.WantsFittedPoints() &&
-                      std::isfinite(width) && std::isfinite(height) && size != 0;
   if (!direct) {
     FastWalk<Mode::Callback> walk(engine, target, memo, true);
     StartWalk(walk, engine, memo, depth, id);
@@ -1210,17 +1216,12 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     walk.Publish(0, 2 * walk.Moves);
     return {walk.Moves, walk.Segments};
   }
-  const FitFrame frame = target.Fit();
-  Fit fit{frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
-          bitmap->Width(), bitmap->Height(), bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
-          rtl::Bitmap8::NearestIndex(engine.Settings.LineColor)};
   PassCounts counts;
   if (memo.CheckpointsValid && fit.Pixels != nullptr && DrawInParallel(engine, target, memo, fit, counts))
     return counts;
   FastWalk<Mode::Direct> walk(engine, target, memo, true);
   StartWalk(walk, engine, memo, depth, id);
   walk.Raster = fit;
-  if (fit.Pixels == nullptr) walk.Raster.Width = walk.Raster.Height = 0;
   Outcome outcome;
   try {
     outcome = walk.Run();

@@ -8,7 +8,12 @@ namespace engine {
 
 std::int32_t PixelOf(long double value) {
   // The current rounding mode is round half to even.
+#if defined(__x86_64__) || defined(__i386__)
+  long double rounded;
+  __asm__("frndint" : "=t"(rounded) : "0"(value));  // nearbyintl saves and restores the whole FPU state
+#else
   const long double rounded = nearbyintl(value);
+#endif
   if (!(rounded >= -0x1p63L && rounded < 0x1p63L)) throw rtl::EInvalidOp();
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)));
 }

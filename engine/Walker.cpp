@@ -34,6 +34,7 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
     switch (t.Kind) {
       case TokenKind::Letter:
         if (f.Depth > 0) {
+          if (skip_.Effect && !(*skip_.Effect)[std::size_t(t.Letter) * skip_.Stride + std::size_t(f.Depth)]) break;
           const std::uint32_t base = program.Begin(t.Letter);
           const std::int32_t depthBelow = f.Depth - 1;
           const double saved = turtle.StepLength;
@@ -107,6 +108,21 @@ void Walker::Move(bool draw) {
       box.MaxY = std::max(box.MaxY, std::max(turtle.Y, newY));
       box.MinX = std::min(box.MinX, std::min(turtle.X, newX));
       box.MinY = std::min(box.MinY, std::min(turtle.Y, newY));
+    } else if (raster_) {
+      const DirectRaster& r = *raster_;
+      const std::int32_t c1 = PixelOf(r.Scale * (static_cast<long double>(turtle.X) - r.MinX) + r.Margin);
+      const std::int32_t r1 = PixelOf(r.Scale * (r.MinY - static_cast<long double>(turtle.Y)) + r.Bottom);
+      const std::int32_t c2 = PixelOf(r.Scale * (static_cast<long double>(newX) - r.MinX) + r.Margin);
+      const std::int32_t r2 = PixelOf(r.Scale * (r.MinY - static_cast<long double>(newY)) + r.Bottom);
+      if (!penSet_) {
+        target_.SetPenColor(engine_.Settings.LineColor);
+        penSet_ = true;
+      }
+      std::uint8_t* pixels = r.Pixels;
+      const std::size_t width = std::size_t(r.Width);
+      const std::uint8_t value = r.Value;
+      rtl::Bitmap8::RasterLine(r.Width, r.Height, c1, r1, c2, r2,
+                               [=](int x, int y) { pixels[std::size_t(y) * width + std::size_t(x)] = value; });
     } else {
       PlotSegment(engine_, target_, turtle.X, turtle.Y, newX, newY);
     }

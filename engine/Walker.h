@@ -26,10 +26,27 @@ struct Frame {
 };
 using FrameStack = std::vector<Frame>;
 
+// The fit of the drawing pass for a target whose bitmap may be written
+// directly: the same pixels PlotSegment's Polyline would set.
+struct DirectRaster {
+  long double Scale, MinX, MinY, Margin, Bottom;
+  int Width, Height;
+  std::uint8_t* Pixels;  // rows top-down, Width bytes each
+  std::uint8_t Value;
+};
+
+// Letters whose expansion at a depth neither moves nor turns, and whose steps
+// stay finite: they can be passed over. Indexed letter * Stride + depth.
+struct SkipTable {
+  const std::vector<std::uint8_t>* Effect = nullptr;
+  std::size_t Stride = 0;
+};
+
 class Walker {
  public:
-  Walker(Engine& engine, DrawTarget& target, bool measureOnly)
-      : engine_(engine), target_(target), measureOnly_(measureOnly) {}
+  Walker(Engine& engine, DrawTarget& target, bool measureOnly, SkipTable skip = {},
+         const DirectRaster* raster = nullptr)
+      : engine_(engine), target_(target), measureOnly_(measureOnly), skip_(skip), raster_(raster) {}
 
   // Runs until the stack is empty. The bottom frame is the top call: nothing
   // is restored when it ends.
@@ -42,6 +59,9 @@ class Walker {
   Engine& engine_;
   DrawTarget& target_;
   bool measureOnly_;
+  SkipTable skip_;
+  const DirectRaster* raster_;
+  bool penSet_ = false;
   PassCounts counts_;
 };
 
