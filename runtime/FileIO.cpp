@@ -193,8 +193,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     if (::fchmod(file.Get(), info.st_mode & 07777) != 0) Fail(WriteStage::Create, errno, path);
     // Only root can hand the file to its old owner; for anyone else the file
     // is theirs already, so a failure here changes nothing.
-    if (::fchown(file.Get(), info.st_uid, info.st_gid) != 0) {
-    }
+    [[maybe_unused]] const int ownerKept = ::fchown(file.Get(), info.st_uid, info.st_gid);
   }
   if (const int error = WriteAll(file.Get(), bytes)) Fail(WriteStage::Write, error, path);
   if (::fsync(file.Get()) != 0) Fail(WriteStage::Write, errno, path);
