@@ -211,6 +211,7 @@ struct FastMemo {
   double SpawnMoves = MaxSpawnMoves;
   std::uint64_t CheckpointSpacing = MaxCheckpointSpacing;
   std::vector<double> Bound;      // moves and group marks per letter and depth, at most
+  std::vector<std::uint64_t> ExactMoves;  // moves per letter and depth, saturated
   std::mutex Lock;                // around building, in a parallel measuring pass
 
   FastMemo(const Engine& engine, std::string_view text, std::int32_t depth)
@@ -305,6 +306,38 @@ struct FastMemo {
       }
     }
     Bound = std::move(bound);
+    // Exact move counts: every token up to the first "]" that closes no group
+    // runs once, groups included, whatever the turtle does.
+    ExactMoves.assign(Effect.size(), 0);
+    for (std::int32_t d = 1; d <= levels; ++d)
+      for (int l = 0; l < 26; ++l) {
+        std::size_t open = 0;
+        std::uint32_t end = Program.End(l);
+        for (std::uint32_t i = Program.Begin(l); i < end; ++i) {
+          if (tokens[i].Kind == TokenKind::Open) ++open;
+          if (tokens[i].Kind == TokenKind::Close && open-- == 0) end = i;
+        }
+        ExactMoves[Slot(l, d)] = TextMoves(Program.Begin(l), end, d - 1);
+      }
+  }
+
+  static constexpr std::uint64_t Saturated = std::uint64_t(1) << 62;
+
+  // The moves that the tokens [from, to) make at depth, when they all run.
+  std::uint64_t TextMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth) const {
+    const auto& tokens = Program.Tokens();
+    std::uint64_t moves = 0;
+    for (std::uint32_t i = from; i < to; ++i) {
+      const Token& t = tokens[i];
+      if (t.Kind == TokenKind::Letter) {
+        if (depth > 0) moves += ExactMoves[Slot(t.Letter, depth)];
+        else moves += t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a';
+      } else if (t.Kind == TokenKind::Bar) {
+        ++moves;
+      }
+      if (moves >= Saturated) return Saturated;
+    }
+    return moves;
   }
 
   // At most how many moves and group marks the tokens [from, to) of a text
@@ -459,9 +492,10 @@ struct TaskStart {
   std::int32_t Id;
 };
 
+template <typename Task>
 class TaskQueue {
  public:
-  void Push(TaskStart task) {
+  void Push(Task task) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       tasks_.push_back(std::move(task));
@@ -469,7 +503,7 @@ class TaskQueue {
     ready_.notify_one();
   }
   // The next task, or false when every task is done.
-  bool Pop(TaskStart& task) {
+  bool Pop(Task& task) {
     std::unique_lock<std::mutex> lock(mutex_);
     ready_.wait(lock, [&] { return !tasks_.empty() || running_ == 0; });
     if (tasks_.empty()) return false;
@@ -493,7 +527,7 @@ class TaskQueue {
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<TaskStart> tasks_;
+  std::deque<Task> tasks_;
   int running_ = 0;
 };
 enum class Outcome { Finished, Stopped, NeedsWalker };
@@ -535,7 +569,7 @@ class FastWalk {
   std::vector<Checkpoint> Checkpoints;
   Fit Raster{};
   Spawn Groups = Spawn::Walk;
-  TaskQueue* Queue = nullptr;
+  TaskQueue<TaskStart>* Queue = nullptr;
 
   Outcome Run() {
     const double turnAngle = engine_.Settings.TurnAngle;
@@ -995,7 +1029,7 @@ std::size_t ThreadCount() { return std::min<std::size_t>(std::max(1u, std::threa
 // some task could not go on exactly (the caller then measures in order).
 bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
                        PassCounts& counts) {
-  TaskQueue queue;
+  TaskQueue<TaskStart> queue;
   std::mutex recordsLock;
   std::vector<TaskRecord> records;
   std::vector<FitBox> boxes;
@@ -1139,6 +1173,116 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   return true;
 }
 
+// A pass with noise on several threads: Walker hands large groups to other
+// threads, each with its own copy of the state, random numbers skipped ahead
+// by the group's exact move count, its own box and, drawing, its own mask.
+// False when something was raised (the caller then runs the pass in order).
+class NoiseSplitter final : public GroupSplitter {
+ public:
+  struct Task {
+    Frame Group;
+    TurtleState Turtle;
+    rtl::RandomGenerator Random;
+  };
+  NoiseSplitter(const FastMemo& memo, TaskQueue<Task>& queue, std::uint64_t threshold)
+      : memo_(memo), queue_(queue), threshold_(threshold) {}
+  std::uint64_t TaskMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth, std::size_t frames) override {
+    if (frames >= MaxSpawnFrames || to - from > MaxBoundTokens) return 0;
+    const std::uint64_t moves = memo_.TextMoves(from, to, depth);
+    return moves >= threshold_ && moves < FastMemo::Saturated ? moves : 0;
+  }
+  void Push(const Frame& group, const Engine& state) override { queue_.Push({group, state.Turtle, state.Random}); }
+
+ private:
+  const FastMemo& memo_;
+  TaskQueue<Task>& queue_;
+  std::uint64_t threshold_;
+};
+
+bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
+                    SkipTable skip, const Fit* fit, PassCounts& counts) {
+  const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
+  const std::uint64_t total = memo.TextMoves(base, memo.Program.End(TokenProgram::AxiomText), depth);
+  const std::size_t threads = ThreadCount();
+  if (threads < 2 || total < (1u << 16) || total >= FastMemo::Saturated) return false;
+  TaskQueue<NoiseSplitter::Task> queue;
+  NoiseSplitter splitter(memo, queue, std::max<std::uint64_t>(1 << 13, total / 512));
+  const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
+  std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
+  std::mutex resultLock;
+  FitBox box = engine.Box;
+  PassCounts sum;
+  std::atomic<bool> failed{false};
+  auto walk = [&](Engine& state, FrameStack& frames, std::size_t thread) {
+    Fit raster{};
+    if (fit) {
+      raster = *fit;
+      raster.Pixels = masks[thread].data();
+      raster.Value = 1;
+    }
+    const PassCounts c =
+        Walker(state, target, measureOnly, skip, fit ? &raster : nullptr, &splitter, false).Run(memo.Program, frames);
+    std::lock_guard<std::mutex> lock(resultLock);
+    sum.Moves += c.Moves;
+    sum.Segments += c.Segments;
+    box.MaxX = std::max(box.MaxX, state.Box.MaxX);
+    box.MaxY = std::max(box.MaxY, state.Box.MaxY);
+    box.MinX = std::min(box.MinX, state.Box.MinX);
+    box.MinY = std::min(box.MinY, state.Box.MinY);
+  };
+  auto copyOf = [&](const TurtleState& turtle, const rtl::RandomGenerator& random) {
+    Engine state;
+    state.Settings = engine.Settings;
+    state.Box = engine.Box;
+    state.Turtle = turtle;
+    state.Random = random;
+    return state;
+  };
+  auto work = [&](std::size_t thread) {
+    NoiseSplitter::Task task{};
+    while (queue.Pop(task)) {
+      try {
+        if (!failed) {
+          Engine state = copyOf(task.Turtle, task.Random);
+          FrameStack frames{task.Group};
+          walk(state, frames, thread);
+        }
+      } catch (...) {
+        failed = true;
+      }
+      queue.Done();
+    }
+  };
+  queue.Starting();
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  Engine main = copyOf(engine.Turtle, engine.Random);
+  try {
+    FrameStack frames{{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    walk(main, frames, 0);
+  } catch (...) {
+    failed = true;
+  }
+  queue.Done();
+  work(0);
+  for (std::thread& t : pool) t.join();
+  if (failed) return false;
+  if (measureOnly) engine.Box = box;
+  if (fit) {
+    if (sum.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      std::uint8_t any = 0;
+      for (const auto& mask : masks) any |= mask[i];
+      if (any) fit->Pixels[i] = fit->Value;
+    }
+  }
+  engine.Turtle = main.Turtle;
+  engine.Random = main.Random;
+  counts = sum;
+  counts.Parallel = true;
+  return true;
+}
+
 }  // namespace
 
 bool FastTurtle::Applies(const Engine& engine) {
@@ -1178,6 +1322,10 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
   if (!memo.StepsFinite || id < 0) {
     SkipTable skip;
     if (memo.StepsFinite && depth > 0) skip = {&memo.Effect, std::size_t(depth) + 1};
+    PassCounts counts;
+    if (memo.StepsFinite && (measureOnly || direct) &&
+        WalkInParallel(engine, target, memo, depth, measureOnly, skip, direct ? &fit : nullptr, counts))
+      return counts;
     const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
     FrameStack frames{{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
     return Walker(engine, target, measureOnly, skip, direct ? &fit : nullptr).Run(memo.Program, frames);

@@ -42,11 +42,26 @@ struct SkipTable {
   std::size_t Stride = 0;
 };
 
+// Hands large groups of a pass with noise to other threads: a group restores
+// the turtle, and its random numbers start where its move count says.
+class GroupSplitter {
+ public:
+  virtual ~GroupSplitter() = default;
+  // The group's move count when it is worth a task of its own, else 0. The
+  // group's tokens are [from, to) at depth, with frames calls open.
+  virtual std::uint64_t TaskMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth, std::size_t frames) = 0;
+  // Takes the group; state is the engine as the group begins.
+  virtual void Push(const Frame& group, const Engine& state) = 0;
+};
+
 class Walker {
  public:
+  // With a raster, drawn segments go to its pixels; the target's pen is set
+  // at the first one unless setsPen is false (the caller then sets it).
   Walker(Engine& engine, DrawTarget& target, bool measureOnly, SkipTable skip = {},
-         const DirectRaster* raster = nullptr)
-      : engine_(engine), target_(target), measureOnly_(measureOnly), skip_(skip), raster_(raster) {}
+         const DirectRaster* raster = nullptr, GroupSplitter* splitter = nullptr, bool setsPen = true)
+      : engine_(engine), target_(target), measureOnly_(measureOnly), skip_(skip), raster_(raster),
+        splitter_(splitter), penSet_(!setsPen) {}
 
   // Runs until the stack is empty. The bottom frame is the top call: nothing
   // is restored when it ends.
@@ -61,7 +76,8 @@ class Walker {
   bool measureOnly_;
   SkipTable skip_;
   const DirectRaster* raster_;
-  bool penSet_ = false;
+  GroupSplitter* splitter_;
+  bool penSet_;
   PassCounts counts_;
 };
 

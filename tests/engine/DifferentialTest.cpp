@@ -169,20 +169,22 @@ TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
   // Large enough for both passes to split into tasks and chunks.
   const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
                                              "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
-  const System s{"[x]++[x]++[x]++[x]++[x]", defaults, 8, 1.5707963267948966, 0.62831853071795862, 1, 0, 0, 11};
-  ExpectSame(s);
-  if (std::thread::hardware_concurrency() < 2) return;
-  engine::Engine e;
-  e.Rules.Reset();
-  for (const std::string& line : s.Rules) e.Rules.ApplyRuleLine(line);
-  e.Settings = {rtl::clBlue, 0, s.TurnAngle, s.StepScale, 0, 0};
-  e.Box.Reset();
-  rtl::Bitmap8 canvas(400, 400);
-  engine::BitmapTarget target(canvas);
-  e.Turtle = {0, 0, s.StartAngle, 1.0};
-  EXPECT_TRUE(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, true).Parallel);
-  e.Turtle = {0, 0, s.StartAngle, 1.0};
-  EXPECT_TRUE(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Parallel);
+  for (const double noise : {0.0, 0.1}) {
+    const System s{"[x]++[x]++[x]++[x]++[x]", defaults, 8, 1.5707963267948966, 0.62831853071795862, 1, noise, 0, 11};
+    ExpectSame(s);
+    if (std::thread::hardware_concurrency() < 2) continue;
+    engine::Engine e;
+    e.Rules.Reset();
+    for (const std::string& line : s.Rules) e.Rules.ApplyRuleLine(line);
+    e.Settings = {rtl::clBlue, 0, s.TurnAngle, s.StepScale, s.Noise, 0};
+    e.Box.Reset();
+    rtl::Bitmap8 canvas(400, 400);
+    engine::BitmapTarget target(canvas);
+    e.Turtle = {0, 0, s.StartAngle, 1.0};
+    EXPECT_TRUE(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, true).Parallel) << "noise " << noise;
+    e.Turtle = {0, 0, s.StartAngle, 1.0};
+    EXPECT_TRUE(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Parallel) << "noise " << noise;
+  }
 }
 
 TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
@@ -195,6 +197,9 @@ TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
       {"a", {"a=[gg]f"}, 1, pi / 2, 0.1, 1.5e308, 0, 1, 3},
       // a body nested too deeply to record
       {"aa", {"a=" + std::string(100, '[') + "f+f"}, 2, 0, 0.5, 0.5, 0, 0, 4},
+      // the position overflows inside a group that another thread walks
+      {"[f]+[f]+[f]+[f]", {"f=ffff"}, 8, 0, 0.5, 1e38, 0, 0, 5},
+      {"[f]+[f]+[f]+[f]", {"f=ffff"}, 8, 0, 0.5, 1e38, 0.1, 0, 5},
   };
   for (const System& s : systems) ExpectSame(s);
 }
