@@ -36,6 +36,19 @@ QString QtNameFilter(const TFilterEntry& entry) {
          QLatin1Char(')');
 }
 
+// The entry (from 1) of the dialog's selected filter; 0 when none matches.
+// With its details hidden, Qt reports the filter as shown, the description
+// alone, so that is matched when the full filter is not.
+int EntryNumber(const std::vector<TFilterEntry>& entries, const QStringList& filters,
+                const QString& selected) {
+  const qsizetype full = filters.indexOf(selected);
+  if (full >= 0) return int(full) + 1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (FromUtf8(entries[i].Description).trimmed() == selected) return int(i) + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::vector<TFilterEntry> ParseFilter(const std::string& filter) {
@@ -114,7 +127,7 @@ std::optional<TFileDialogReply> TFileDialog::RunQtDialog(QWidget* parent,
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   TFileDialogReply reply;
   reply.FileName = ToUtf8(dialog.selectedFiles().first());
-  reply.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  reply.FilterIndex = EntryNumber(request.Filters, filters, dialog.selectedNameFilter());
   return reply;
 }
 

@@ -165,6 +165,36 @@ class FileDialogsTest : public QObject {
     QCOMPARE(dialog.Request().FilterIndex, 1);
   }
 
+  // The entry chosen in the real dialog is the one reported, also where
+  // descriptions carry their own patterns in parentheses.
+  void realDialogReportsTheChosenEntry_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("chosen");  // combo row, from 0
+    const QString pictures = "すべて (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG (*.jpg)|*.jpg|"
+                             "JPEG (*.jpeg)|*.jpeg|ビットマップ (*.bmp)|*.bmp";
+    QTest::newRow("data, second") << QString::fromStdString(kDataFilter) << 1;
+    QTest::newRow("pictures, first") << pictures << 0;
+    QTest::newRow("pictures, jpg") << pictures << 1;
+    QTest::newRow("pictures, jpeg") << pictures << 2;
+    QTest::newRow("pictures, last") << pictures << 3;
+  }
+  void realDialogReportsTheChosenEntry() {
+    QFETCH(QString, filter);
+    QFETCH(int, chosen);
+    tk::TSavePictureDialog dialog;
+    dialog.SetFilter(filter.toStdString());
+    dialog.SetOptions({tk::TOpenOption::ofNoChangeDir});
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+      QVERIFY(types);
+      types->setCurrentIndex(chosen);
+      d->selectFile(QStringLiteral("picture"));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    QVERIFY(dialog.Execute(nullptr));
+    QCOMPARE(dialog.FilterIndex(), chosen + 1);
+  }
+
   // The real dialog shows the descriptions as given, the remembered entry,
   // asks no overwrite question and needs no existing file.
   void realDialogShowsTheSettings_data() {
@@ -203,6 +233,17 @@ class FileDialogsTest : public QObject {
     QVERIFY(seen);
     QCOMPARE(QString::fromStdString(dialog->FileName()), Folder("start") + "/missing.dat");
     QCOMPARE(dialog->FilterIndex(), 1);
+
+    // The entry chosen is read back from the dialog, not assumed.
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+      QVERIFY(types);
+      QCOMPARE(types->currentIndex(), 0);
+      types->setCurrentIndex(1);
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    QVERIFY(dialog->Execute(nullptr));
+    QCOMPARE(dialog->FilterIndex(), 2);
   }
 };
 
