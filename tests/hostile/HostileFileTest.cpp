@@ -1,6 +1,6 @@
 // Hostile parameter and picture files: a single 100 MB line, binary garbage, a
-// folder chosen as the file, and files or folders that vanish between the
-// dialog and the open. Each row ends with the right message, or loads.
+// folder chosen as the file, named pipes, and files or folders that vanish
+// between the dialog and the open. Each row ends with the right message, or loads.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +11,10 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <stdexcept>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "app/ParamFile.h"
 #include "app/PictureExport.h"
@@ -57,6 +60,12 @@ struct FileCase {
   // The message, from the path; empty for a load that succeeds.
   std::function<std::string(const std::string&)> message;
 };
+
+std::string Pipe(const ScratchFolder& folder) {
+  const std::string path = folder / "pipe.dat";
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  return path;
+}
 
 std::string Quoted(const std::string& text) { return "'" + text + "' は整数ではありません"; }
 
@@ -110,6 +119,14 @@ std::vector<FileCase> FileCases() {
          return folder / "gone/figure.bmp";
        },
        [](const std::string& path) { return "ファイル \"" + path + "\" を作成できません。No such file or directory"; }},
+      // A named pipe with nobody at the other end reads as an empty file and
+      // cannot be written; neither may block.
+      {"PipeWithoutWriterToLoad", Action::Load, [](const ScratchFolder& folder) { return Pipe(folder); },
+       [](const std::string&) { return Quoted(""); }},
+      {"PipeWithoutReaderToSave", Action::SaveParams, [](const ScratchFolder& folder) { return Pipe(folder); },
+       [](const std::string&) { return std::string("I/O エラー (6)"); }},
+      {"PipeWithoutReaderAsPicture", Action::SavePicture, [](const ScratchFolder& folder) { return Pipe(folder); },
+       [](const std::string& path) { return "ファイル \"" + path + "\" を作成できません。No such device or address"; }},
   };
 }
 
