@@ -34,6 +34,8 @@ for source in tests/fuzz/Fuzz*.cpp; do
 done
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Findings of an earlier run were reported by it; this run keeps only its own.
+rm -rf "$build/findings"
 mkdir -p "$build/fuzz-logs"
 pids=()
 for name in "${targets[@]}"; do
