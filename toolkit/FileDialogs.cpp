@@ -12,18 +12,11 @@ namespace {
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// A Windows-style pattern as a Qt wildcard: file systems here are case
-// sensitive, so "*.DAT" must still list "x.dat"; "*.*" means every file.
+// A Windows-style pattern as Qt's: "*.*" means every file. Qt's dialog
+// matches without regard to case, and a save dialog gives a typed name the
+// extension of the pattern chosen, so the pattern stays as it is.
 QString QtPattern(const QString& pattern) {
-  if (pattern == QLatin1String("*.*")) return QStringLiteral("*");
-  QString out;
-  for (const QChar c : pattern) {
-    if (c.isLetter() && c.toLower() != c.toUpper())
-      out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-    else
-      out += c;
-  }
-  return out;
+  return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
 }
 
 // The entry as Qt's name filter. The dialog hides the parenthesised patterns

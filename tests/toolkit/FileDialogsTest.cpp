@@ -1,6 +1,9 @@
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -166,33 +169,71 @@ class FileDialogsTest : public QObject {
   }
 
   // The entry chosen in the real dialog is the one reported, also where
-  // descriptions carry their own patterns in parentheses.
+  // descriptions carry their own patterns in parentheses. Choosing an entry
+  // after typing a name gives the name that entry's extension, never a
+  // pattern.
   void realDialogReportsTheChosenEntry_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("chosen");  // combo row, from 0
+    QTest::addColumn<QString>("name");
     const QString pictures = "すべて (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG (*.jpg)|*.jpg|"
                              "JPEG (*.jpeg)|*.jpeg|ビットマップ (*.bmp)|*.bmp";
-    QTest::newRow("data, second") << QString::fromStdString(kDataFilter) << 1;
-    QTest::newRow("pictures, first") << pictures << 0;
-    QTest::newRow("pictures, jpg") << pictures << 1;
-    QTest::newRow("pictures, jpeg") << pictures << 2;
-    QTest::newRow("pictures, last") << pictures << 3;
+    QTest::newRow("data") << QString::fromStdString(kDataFilter) << 0 << "tree.DAT";
+    QTest::newRow("data, all files") << QString::fromStdString(kDataFilter) << 1 << "tree.bmp";
+    QTest::newRow("pictures, all") << pictures << 0 << "tree.jpg";
+    QTest::newRow("pictures, jpg") << pictures << 1 << "tree.jpg";
+    QTest::newRow("pictures, jpeg") << pictures << 2 << "tree.jpeg";
+    QTest::newRow("pictures, bmp") << pictures << 3 << "tree.bmp";
   }
   void realDialogReportsTheChosenEntry() {
     QFETCH(QString, filter);
     QFETCH(int, chosen);
+    QFETCH(QString, name);
     tk::TSavePictureDialog dialog;
     dialog.SetFilter(filter.toStdString());
+    dialog.SetFilterIndex(chosen == 0 ? 2 : 1);  // so that choosing changes the entry
     dialog.SetOptions({tk::TOpenOption::ofNoChangeDir});
     WhenModal<QFileDialog>([&](QFileDialog* d) {
       auto* types = d->findChild<QComboBox*>("fileTypeCombo");
-      QVERIFY(types);
+      auto* typed = d->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(types && typed);
+      typed->setText(QStringLiteral("tree.bmp"));
       types->setCurrentIndex(chosen);
-      d->selectFile(QStringLiteral("picture"));
+      emit types->activated(chosen);  // as the user's choice does
       QMetaObject::invokeMethod(d, "accept");
     });
     QVERIFY(dialog.Execute(nullptr));
     QCOMPARE(dialog.FilterIndex(), chosen + 1);
+    QCOMPARE(QString::fromStdString(dialog.FileName()), Folder("start") + "/" + name);
+  }
+
+  // Patterns match without regard to case, as on the original platform.
+  void realDialogListsNamesWithoutRegardToCase() {
+    const QString folder = Folder("listing");
+    for (const char* name : {"a.dat", "B.DAT", "c.Dat", "d.txt"}) {
+      QFile file(folder + "/" + name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    tk::TOpenDialog dialog;
+    dialog.SetFilter(kDataFilter);
+    dialog.SetInitialDir(Str(folder));
+    QStringList listed;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+      auto* view = d->findChild<QListView*>("listView");
+      QVERIFY(view);
+      const auto names = [&] {
+        QStringList found;
+        const QModelIndex root = view->rootIndex();
+        for (int i = 0; i < view->model()->rowCount(root); ++i)
+          found << view->model()->index(i, 0, root).data().toString();
+        found.sort();
+        return found;
+      };
+      QTRY_COMPARE_WITH_TIMEOUT(names(), (QStringList{"B.DAT", "a.dat", "c.Dat"}), 5000);
+      listed = names();
+    });
+    QVERIFY(!dialog.Execute(nullptr));
+    QCOMPARE(listed, (QStringList{"B.DAT", "a.dat", "c.Dat"}));
   }
 
   // The real dialog shows the descriptions as given, the remembered entry,
