@@ -90,8 +90,9 @@ struct DrawRun {
   double Seconds;
 };
 
-DrawRun Draw(engine::DrawFields fields) {
+DrawRun Draw(engine::DrawFields fields, unsigned threads = 0) {
   engine::Engine e;
+  e.Threads = threads;
   e.Settings.LineColor = engine::DefaultLineColor;
   rtl::Bitmap8 canvas(400, 400);
   engine::BitmapTarget target(canvas);
@@ -145,7 +146,7 @@ std::uint64_t EnginePass(engine::Engine& e, engine::DrawTarget& target, int dept
 void Row(const char* name, std::uint64_t moves, double seconds, double limitPerMove, double plainPerMove,
          const char* target) {
   const double perMove = seconds / double(moves) * 1e9;
-  std::printf("| %-44s | %11llu | %8.3f | %8.2f | %7.2f | %9s | %s |\n", name, static_cast<unsigned long long>(moves),
+  std::printf("| %-52s | %11llu | %8.3f | %8.2f | %7.2f | %9s | %s |\n", name, static_cast<unsigned long long>(moves),
               seconds, perMove, perMove / limitPerMove, plainPerMove > 0 ? std::to_string(plainPerMove / perMove).substr(0, 7).c_str() : "",
               target);
 }
@@ -176,6 +177,14 @@ int main(int argc, char** argv) {
     }
     return best;
   }();
+  const DrawRun single10 = [] {
+    DrawRun best = Draw(Fields(10), 1);
+    for (int i = 0; i < 2; ++i) {
+      const DrawRun run = Draw(Fields(10), 1);
+      if (run.Seconds < best.Seconds) best = run;
+    }
+    return best;
+  }();
   const std::uint64_t moves10 = d10.Stats.Moves;
   const double limit = Best(3, [&] { return LimitSeconds(moves10, sink); });
   const double limitPerMove = limit / double(moves10) * 1e9;
@@ -185,21 +194,27 @@ int main(int argc, char** argv) {
   const double plain = PassSeconds(Fields(8), PlainPass, plainMoves);
   const double plainPerMove = plain / double(plainMoves) * 1e9;
 
-  std::printf("| %-44s | %11s | %8s | %8s | %7s | %9s | %s |\n", "workload", "moves", "seconds", "ns/move",
+  std::printf("| %-52s | %11s | %8s | %8s | %7s | %9s | %s |\n", "workload", "moves", "seconds", "ns/move",
               "x limit", "x faster", "target");
-  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(13, '-').c_str(),
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(13, '-').c_str(),
               std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(9, '-').c_str(),
               std::string(11, '-').c_str(), std::string(8, '-').c_str());
   Row("limit of one pass (1 thread)", moves10, limit, limitPerMove, 0, "");
   Row("plain interpreter, measuring, depth 8", plainMoves, plain, limitPerMove, 0, "");
-  Row("measuring pass, depth 10", moves10, d10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "<= 1.3");
-  Row("full Draw (both passes, raster), depth 10", moves10, d10.Seconds, limitPerMove, plainPerMove * 2, "<= 2.0");
+  Row("measuring pass, depth 10, 1 thread", moves10, single10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "<= 1.3");
+  Row("measuring pass, depth 10, all cores", moves10, d10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "<= 1.3");
+  Row("full Draw (both passes, raster), depth 10, 1 thread", moves10, single10.Seconds, limitPerMove, plainPerMove * 2, "<= 2.0");
+  Row("full Draw (both passes, raster), depth 10, all cores", moves10, d10.Seconds, limitPerMove, plainPerMove * 2, "<= 2.0");
 
   const DrawRun noisy = Draw(Fields(10, "0.1"));
+  const DrawRun noisySingle = Draw(Fields(10, "0.1"), 1);
   const double sines = Best(2, [&] { return SinesSeconds(noisy.Stats.Moves, sink); });
   Row("two sines per move (1 thread), depth 10", noisy.Stats.Moves, sines, limitPerMove, 0, "");
-  Row("Noise 0.1, one pass, depth 10", noisy.Stats.Moves, noisy.Seconds / 2, limitPerMove, plainPerMove, "");
-  std::printf("|   %-42s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "ratio to the two sines", "", "", "",
+  Row("Noise 0.1, one pass, depth 10, 1 thread", noisy.Stats.Moves, noisySingle.Seconds / 2, limitPerMove, plainPerMove, "");
+  std::printf("|   %-50s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "ratio to the two sines", "", "", "",
+              noisySingle.Seconds / 2 / sines, "", "");
+  Row("Noise 0.1, one pass, depth 10, all cores", noisy.Stats.Moves, noisy.Seconds / 2, limitPerMove, plainPerMove, "");
+  std::printf("|   %-50s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "ratio to the two sines", "", "", "",
               noisy.Seconds / 2 / sines, "", "<= 1.5");
 
   // Turns everywhere, a move now and then.
@@ -214,7 +229,7 @@ int main(int argc, char** argv) {
   const double turnWalker = PassSeconds(turns, WalkerPass, walkerMoves);
   Row("turn-heavy, measuring, depth 12: engine", turnMoves, turnFast, limitPerMove, 0, "");
   Row("turn-heavy, measuring, depth 12: token walk", walkerMoves, turnWalker, limitPerMove, 0, "");
-  std::printf("|   %-42s | %11s | %8s | %8s | %7s | %9.1f | %s |\n", "engine faster than the token walk by", "", "",
+  std::printf("|   %-50s | %11s | %8s | %8s | %7s | %9.1f | %s |\n", "engine faster than the token walk by", "", "",
               "", "", turnWalker / turnFast, "gains");
 
   if (!quick) {

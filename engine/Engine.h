@@ -21,6 +21,7 @@ struct Engine {
   RuleTable Rules;
   rtl::RandomGenerator Random;
   std::shared_ptr<FastMemo> Memo;
+  unsigned Threads = 0;  // threads a pass may use; 0: one per core
 };
 
 // The one instance both programs use; tests make their own.

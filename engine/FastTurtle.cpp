@@ -884,7 +884,14 @@ class FastWalk {
           }
           const std::int32_t c2 = Pixel(r.Scale * (static_cast<long double>(nx) - r.MinX) + r.Margin);
           const std::int32_t r2 = Pixel(r.Scale * (r.MinY - static_cast<long double>(ny)) + r.Bottom);
-          if (c2 != column || r2 != row) Line(column, row, c2, r2);
+          if (c2 != column || r2 != row) {
+            // A step to a neighbouring pixel sets just the first one.
+            if (unsigned(c2 - column + 1) <= 2u && unsigned(r2 - row + 1) <= 2u && unsigned(column) < unsigned(r.Width) &&
+                unsigned(row) < unsigned(r.Height))
+              r.Pixels[std::size_t(row) * std::size_t(r.Width) + std::size_t(column)] = r.Value;
+            else
+              Line(column, row, c2, r2);
+          }
           column = c2;
           row = r2;
           haveStart = true;
@@ -1022,7 +1029,10 @@ void StartWalk(FastWalk<M>& walk, const Engine& engine, const FastMemo& memo, st
   walk.StartRandom = engine.Random;
 }
 
-std::size_t ThreadCount() { return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 16); }
+std::size_t ThreadCount(const Engine& engine) {
+  const unsigned cores = engine.Threads != 0 ? engine.Threads : std::thread::hardware_concurrency();
+  return std::min<std::size_t>(std::max(1u, cores), 64);
+}
 
 // The measuring pass on several threads: large groups become tasks of their
 // own. Every task records its checkpoints for the drawing pass. False when
@@ -1066,7 +1076,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   };
   queue.Starting();  // the main walk counts as running until it ends
   std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < ThreadCount(); ++t) pool.emplace_back(work);
+  for (std::size_t t = 1; t < ThreadCount(engine); ++t) pool.emplace_back(work);
   try {
     runTask(TaskStart{}, true);
   } catch (...) {
@@ -1110,7 +1120,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   std::vector<Chunk> chunks;
   for (const TaskRecord& task : memo.Tasks)
     for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
-  const std::size_t threads = ThreadCount();
+  const std::size_t threads = ThreadCount(engine);
   if (threads < 2 || chunks.size() < 2) return false;
   const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
   std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
@@ -1203,7 +1213,7 @@ bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, st
                     SkipTable skip, const Fit* fit, PassCounts& counts) {
   const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
   const std::uint64_t total = memo.TextMoves(base, memo.Program.End(TokenProgram::AxiomText), depth);
-  const std::size_t threads = ThreadCount();
+  const std::size_t threads = ThreadCount(engine);
   if (threads < 2 || total < (1u << 16) || total >= FastMemo::Saturated) return false;
   TaskQueue<NoiseSplitter::Task> queue;
   NoiseSplitter splitter(memo, queue, std::max<std::uint64_t>(1 << 13, total / 512));
@@ -1340,7 +1350,7 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     memo.CheckpointSpacing =
         std::uint64_t(std::clamp(size / 1024, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
     PassCounts counts;
-    if (ThreadCount() > 1 && size >= MinParallelMoves && MeasureInParallel(engine, target, memo, depth, id, counts))
+    if (ThreadCount(engine) > 1 && size >= MinParallelMoves && MeasureInParallel(engine, target, memo, depth, id, counts))
       return counts;
     memo.Tasks.clear();
     FastWalk<Mode::Measure> walk(engine, target, memo, true);
