@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstring>
@@ -17,9 +18,13 @@ namespace {
 // between the setjmp and the libpng calls. The message goes into a fixed buffer
 // for the same reason.
 struct PngOutput {
-  std::vector<std::uint8_t>* Bytes = nullptr;
+  // The bytes in blocks: growing one vector would copy it and, for a moment,
+  // hold it twice, which counts next to a very large canvas.
+  std::vector<std::vector<std::uint8_t>> Blocks;
   std::array<char, 200> Error{};
 };
+
+constexpr std::size_t BlockSize = std::size_t(1) << 20;
 
 void OnPngError(png_structp png, png_const_charp message) {
   auto* out = static_cast<PngOutput*>(png_get_error_ptr(png));
@@ -33,7 +38,16 @@ void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
   bool failed = false;
   try {
-    out->Bytes->insert(out->Bytes->end(), data, data + length);
+    while (length > 0) {
+      if (out->Blocks.empty() || out->Blocks.back().size() == BlockSize) {
+        out->Blocks.emplace_back().reserve(BlockSize);
+      }
+      std::vector<std::uint8_t>& block = out->Blocks.back();
+      const std::size_t take = std::min(length, BlockSize - block.size());
+      block.insert(block.end(), data, data + take);
+      data += take;
+      length -= take;
+    }
   } catch (...) {
     failed = true;
   }
@@ -80,9 +94,7 @@ bool WritePicture(png_structp png, png_infop info, const Bitmap8& bitmap, const 
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const Bitmap8& bitmap) {
-  std::vector<std::uint8_t> bytes;
   PngOutput out;
-  out.Bytes = &bytes;
   PngWriteStruct writer(out);
   if (!writer.Png() || !writer.Info()) throw Exception("PNG エラー: out of memory");
 
@@ -95,6 +107,14 @@ std::vector<std::uint8_t> EncodePng(const Bitmap8& bitmap) {
   png_set_write_fn(writer.Png(), &out, OnPngWrite, OnPngFlush);
   if (!WritePicture(writer.Png(), writer.Info(), bitmap, palette.data())) {
     throw Exception(std::string("PNG エラー: ") + out.Error.data());
+  }
+  std::size_t total = 0;
+  for (const auto& block : out.Blocks) total += block.size();
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(total);
+  for (auto& block : out.Blocks) {
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    std::vector<std::uint8_t>().swap(block);
   }
   return bytes;
 }

@@ -21,11 +21,16 @@ struct SizeCase {
 
 class PngWriterSizes : public testing::TestWithParam<SizeCase> {};
 
-// Every palette index appears, in a pattern that differs between rows.
+// Pseudo-random indices: every palette index appears, and the picture does
+// not compress, so a large one spans several output blocks.
 rtl::Bitmap8 Pattern(int width, int height) {
   rtl::Bitmap8 bitmap(width, height);
+  std::uint32_t state = 12345;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) bitmap.Row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
+    for (int x = 0; x < width; ++x) {
+      state = state * 1103515245u + 12345u;
+      bitmap.Row(y)[x] = static_cast<std::uint8_t>(state >> 24);
+    }
   }
   return bitmap;
 }
@@ -57,10 +62,11 @@ TEST_P(PngWriterSizes, ShowsTheSameColoursAsTheBmp) {
   }
 }
 
-// 1 × 1 and 3 × 2 need row padding in the BMP; 401 is an odd canvas side.
+// 1 × 1 and 3 × 2 need row padding in the BMP; 401 is an odd canvas side;
+// 1200 × 1000 gives more than a megabyte of PNG.
 INSTANTIATE_TEST_SUITE_P(Sizes, PngWriterSizes,
                          testing::Values(SizeCase{1, 1}, SizeCase{3, 2}, SizeCase{17, 5}, SizeCase{1, 300},
-                                         SizeCase{400, 400}, SizeCase{401, 399}));
+                                         SizeCase{400, 400}, SizeCase{401, 399}, SizeCase{1200, 1000}));
 
 TEST(PngWriter, SameCanvasGivesTheSameBytes) {
   const rtl::Bitmap8 bitmap = Pattern(40, 30);
