@@ -44,6 +44,7 @@ constexpr std::size_t MaxCheckpointFrames = 512;
 constexpr std::uint64_t MinCheckpointSpacing = 1 << 12, MaxCheckpointSpacing = 1 << 19;
 constexpr double MinSpawnMoves = double(1 << 12), MaxSpawnMoves = double(1 << 20);
 constexpr std::size_t MaxTapes = 1 << 18;
+constexpr std::int32_t MaxMemoDepth = 4096;
 // Large groups become tasks of their own in a parallel pass: a group restores
 // the turtle, so its walk depends on nothing after it, and the box is a
 // minimum and maximum that any order gives alike.
@@ -1303,6 +1304,13 @@ bool FastTurtle::Applies(const Engine& engine) {
 
 PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
                            bool measureOnly) {
+  if (depth > MaxMemoDepth) {
+    // Far beyond the depth selector: tables per level would cost more than they save.
+    const TokenProgram program(engine.Rules, text);
+    const std::uint32_t base = program.Begin(TokenProgram::AxiomText);
+    FrameStack frames{{base, 0, program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    return Walker(engine, target, measureOnly).Run(program, frames);
+  }
   if (!engine.Memo || !engine.Memo->Matches(engine, text, depth)) {
     engine.Memo = std::make_shared<FastMemo>(engine, text, depth);
   }

@@ -24,6 +24,7 @@ struct System {
   double StartAngle, TurnAngle, StepScale, Noise;  // radians
   std::int32_t DrawMode;
   std::uint32_t Seed;
+  unsigned Threads = 0;  // of the engine; 0: one per core
 };
 
 std::string Describe(const System& s) {
@@ -46,6 +47,7 @@ struct Outcome {
 
 Outcome RunSystem(const System& s, const enginetest::Interpreter& run) {
   engine::Engine e;
+  e.Threads = s.Threads;
   e.Rules.Reset();
   for (const std::string& line : s.Rules) e.Rules.ApplyRuleLine(line);
   e.Settings = {rtl::clBlue, 0, s.TurnAngle, s.StepScale, s.Noise, s.DrawMode};
@@ -172,6 +174,9 @@ TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
   for (const double noise : {0.0, 0.1}) {
     const System s{"[x]++[x]++[x]++[x]++[x]", defaults, 8, 1.5707963267948966, 0.62831853071795862, 1, noise, 0, 11};
     ExpectSame(s);
+    System inOrder = s;
+    inOrder.Threads = 1;
+    ExpectSame(inOrder);
     if (std::thread::hardware_concurrency() < 2) continue;
     engine::Engine e;
     e.Rules.Reset();
