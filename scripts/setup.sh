@@ -12,6 +12,7 @@ TEST_PACKAGES=(
   libgtest-dev
   libjpeg-turbo-progs
   xvfb xdotool imagemagick
+  clang-14 libclang-rt-14-dev
 )
 
 ensure_packages() {
