@@ -399,13 +399,15 @@ class FastWalk {
           }
           const std::int32_t c2 = Pixel(r.Scale * (static_cast<long double>(nx) - r.MinX) + r.Margin);
           const std::int32_t r2 = Pixel(r.Scale * (r.MinY - static_cast<long double>(ny)) + r.Bottom);
-          if (c2 != column || r2 != row) {
-            // A step to a neighbouring pixel sets just the first one.
-            if (unsigned(c2 - column + 1) <= 2u && unsigned(r2 - row + 1) <= 2u && unsigned(column) < unsigned(r.Width) &&
-                unsigned(row) < unsigned(r.Height))
-              r.Pixels[std::size_t(row) * std::size_t(r.Width) + std::size_t(column)] = r.Value;
-            else
-              Line(column, row, c2, r2);
+          // A step to a neighbouring pixel sets just the first one, a step
+          // within one pixel none; without a branch on which, as both are common.
+          const std::int32_t dc = c2 - column, dr = r2 - row;
+          if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(column) < unsigned(r.Width) &&
+              unsigned(row) < unsigned(r.Height)) {
+            std::uint8_t& pixel = r.Pixels[std::size_t(row) * std::size_t(r.Width) + std::size_t(column)];
+            pixel = (dc | dr) != 0 ? r.Value : pixel;
+          } else {
+            Line(column, row, c2, r2);
           }
           column = c2;
           row = r2;
