@@ -33,6 +33,11 @@ struct Scripted {
   }
 };
 
+// Answers with reply (or cancels), whatever it was asked.
+auto Reply(std::optional<TFileDialogReply> reply) {
+  return [reply](const TFileDialogRequest&) { return reply; };
+}
+
 }  // namespace
 
 class FileDialogsTest : public QObject {
@@ -86,7 +91,7 @@ class FileDialogsTest : public QObject {
     tk::TOpenDialog dialog;
     dialog.SetInitialDir(Str(Folder("initial")));
     QCOMPARE(dialog.Request().Directory, Str(Folder("initial")));
-    dialog.Answer = Scripted().Answer(TFileDialogReply{Str(Folder("other") + "/a.dat"), 1});
+    dialog.Answer = Reply(TFileDialogReply{Str(Folder("other") + "/a.dat"), 1});
     QVERIFY(dialog.Execute(nullptr));
     QCOMPARE(dialog.Request().Directory, Str(Folder("other")));
   }
@@ -108,7 +113,7 @@ class FileDialogsTest : public QObject {
     tk::TSaveDialog dialog;
     dialog.SetDefaultExt(defaultExt.toStdString());
     dialog.SetOptions({tk::TOpenOption::ofNoChangeDir});
-    dialog.Answer = Scripted().Answer(TFileDialogReply{typed.toStdString(), 1});
+    dialog.Answer = Reply(TFileDialogReply{typed.toStdString(), 1});
     QVERIFY(dialog.Execute(nullptr));
     const QString full = expected.isEmpty() ? typed : QDir::cleanPath(QDir(root_.path()).filePath(expected));
     QCOMPARE(QString::fromStdString(dialog.FileName()), full);
@@ -136,7 +141,7 @@ class FileDialogsTest : public QObject {
     tk::TOpenDialog dialog;
     dialog.SetOptions({tk::TOpenOption::ofNoChangeDir});
     Folder("elsewhere");
-    dialog.Answer = Scripted().Answer(TFileDialogReply{"../elsewhere/f.dat", 1});
+    dialog.Answer = Reply(TFileDialogReply{"../elsewhere/f.dat", 1});
     QVERIFY(dialog.Execute(nullptr));
     QCOMPARE(QDir::currentPath(), Folder("start"));
   }
@@ -144,11 +149,11 @@ class FileDialogsTest : public QObject {
   void cancelRemembersNothing() {
     tk::TOpenDialog dialog;
     dialog.SetFilter(kDataFilter);
-    dialog.Answer = Scripted().Answer(TFileDialogReply{"kept.dat", 2});
+    dialog.Answer = Reply(TFileDialogReply{"kept.dat", 2});
     QVERIFY(dialog.Execute(nullptr));
     Folder("away");
     QVERIFY(QDir::setCurrent(Folder("away")));
-    dialog.Answer = Scripted().Answer(std::nullopt);
+    dialog.Answer = Reply(std::nullopt);
     QVERIFY(!dialog.Execute(nullptr));
     QCOMPARE(QString::fromStdString(dialog.FileName()), Folder("start") + "/kept.dat");
     QCOMPARE(dialog.FilterIndex(), 2);
