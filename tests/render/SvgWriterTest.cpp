@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -15,11 +15,13 @@ struct Segment {
 };
 
 std::vector<std::string> PolylinePoints(const std::string& document) {
-  static const std::regex polyline("<polyline points=\"([^\"]*)\"/>");
+  static constexpr std::string_view open = "<polyline points=\"", close = "\"/>";
   std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(document.begin(), document.end(), polyline); it != std::sregex_iterator();
-       ++it) {
-    found.push_back((*it)[1]);
+  for (std::size_t at = document.find(open); at != std::string::npos; at = document.find(open, at)) {
+    at += open.size();
+    const std::size_t end = document.find(close, at);
+    if (end == std::string::npos) break;
+    found.push_back(document.substr(at, end - at));
   }
   return found;
 }
