@@ -34,6 +34,8 @@ class RecordingTarget : public engine::BitmapTarget {
   }
   void RepaintNow() override { ++repaints; }
   rtl::Bitmap8* DirectBitmap() override { return nullptr; }  // every line through Polyline
+  engine::FitFrame Fit() const override { return frame; }
+  engine::FitFrame frame;
   std::optional<rtl::TColor> pen;
   std::array<int, 4> ends{};
   int lines = 0;
@@ -75,6 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   rtl::Bitmap8 canvas(static_cast<int>(input.InRange(1, 64)), static_cast<int>(input.InRange(1, 64)));
   RecordingTarget target(canvas);
+  // The window's frame, or the renderer's for a canvas of another size.
+  if (input.Byte() >= 192) {
+    const auto size = static_cast<long double>(input.InRange(1, 8192));
+    target.frame = {size * 380 / 400, size * 10 / 400};
+  }
+  const long double square = target.frame.Square, margin = target.frame.Margin;
   while (!input.Empty()) {
     const double x1 = FiniteDouble(input), y1 = FiniteDouble(input);
     const double x2 = FiniteDouble(input), y2 = FiniteDouble(input);
@@ -83,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double width = static_cast<double>(static_cast<long double>(engine.Box.MaxX) - engine.Box.MinX);
     const double height = static_cast<double>(static_cast<long double>(engine.Box.MaxY) - engine.Box.MinY);
     const double extent = width > height ? width : height;
-    const long double scale = 380.0L / extent;
+    const long double scale = square / extent;
     const long double values[4] = {
-        scale * (static_cast<long double>(x1) - engine.Box.MinX) + 10,
-        scale * (engine.Box.MinY - static_cast<long double>(y1)) + 390,
-        scale * (static_cast<long double>(x2) - engine.Box.MinX) + 10,
-        scale * (engine.Box.MinY - static_cast<long double>(y2)) + 390,
+        scale * (static_cast<long double>(x1) - engine.Box.MinX) + margin,
+        scale * (engine.Box.MinY - static_cast<long double>(y1)) + (margin + square),
+        scale * (static_cast<long double>(x2) - engine.Box.MinX) + margin,
+        scale * (engine.Box.MinY - static_cast<long double>(y2)) + (margin + square),
     };
 
     const int linesBefore = target.lines;

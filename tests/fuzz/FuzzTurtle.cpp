@@ -28,7 +28,20 @@ namespace {
 constexpr std::uint64_t VisitLimit = 20000;  // the reference is slow on purpose
 constexpr std::int32_t MaxFuzzDepth = 8;
 
+// A canvas of any size, fitted as the renderer fits one: the square and the
+// margin scaled from 380 and 10 of the 400-pixel canvas.
+class FramedTarget : public engine::BitmapTarget {
+ public:
+  FramedTarget(rtl::Bitmap8& bitmap, engine::FitFrame frame) : engine::BitmapTarget(bitmap), frame_(frame) {}
+  engine::FitFrame Fit() const override { return frame_; }
+
+ private:
+  engine::FitFrame frame_;
+};
+
 struct Setup {
+  int canvasSize = 400;
+  engine::FitFrame frame;
   std::string axiom;
   std::vector<std::string> rules;
   std::int32_t depth = 0;
@@ -62,8 +75,8 @@ Outcome Run(const Setup& setup, Pass pass) {
   engine.Settings = setup.settings;
   engine.Random.Seed(setup.seed);
   engine.Box.Reset();
-  rtl::Bitmap8 canvas(400, 400);
-  engine::BitmapTarget target(canvas);
+  rtl::Bitmap8 canvas(setup.canvasSize, setup.canvasSize);
+  FramedTarget target(canvas, setup.frame);
   Outcome outcome;
   try {
     engine.Turtle = {0, 0, setup.heading, 1.0};
@@ -100,6 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setup.settings.TurnAngle = Number(input, {std::numbers::pi / 5, std::numbers::pi / 2, 0.4485496, 1e-3, 2.0, -7.5});
   setup.settings.StepScale = Number(input, {1.0, 0.5, 0.7, 2.0, 0.0, 1e150, 1e-200});
   setup.settings.Noise = Number(input, {0.0, 0.0, 0.1, 1.0, 1e308});
+  if (input.Byte() >= 192) {
+    setup.canvasSize = static_cast<int>(input.InRange(1, 700));
+    setup.frame = {setup.canvasSize * 380.0L / 400, setup.canvasSize * 10.0L / 400};
+  }
   setup.axiom = engine::LowerCaseAscii(input.Until('\n'));
   for (int i = 0; i < 5 && !input.Empty(); ++i) setup.rules.emplace_back(input.Until('\n'));
 
