@@ -55,6 +55,7 @@ Outcome Draw(const engine::DrawFields& fields, std::uint32_t seed, bool direct) 
   engine::Engine engine;
   engine.Settings.LineColor = engine::DefaultLineColor;
   engine.Random.Seed(seed);
+  engine.Threads = 1 + (seed >> 30);  // one to four: alone and split, and cheap
   rtl::Bitmap8 canvas(400, 400);
   CountingTarget target(canvas, direct);
   Outcome outcome;

@@ -74,6 +74,9 @@ Outcome Run(const Setup& setup, Pass pass) {
   for (const auto& line : setup.rules) engine.Rules.ApplyRuleLine(line);
   engine.Settings = setup.settings;
   engine.Random.Seed(setup.seed);
+  // One to four threads: the walk alone and the passes split over threads,
+  // few enough that an input stays cheap.
+  engine.Threads = 1 + (setup.seed >> 30);
   engine.Box.Reset();
   rtl::Bitmap8 canvas(setup.canvasSize, setup.canvasSize);
   FramedTarget target(canvas, setup.frame);
