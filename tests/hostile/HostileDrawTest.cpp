@@ -19,6 +19,7 @@
 #include "runtime/Bitmap8.h"
 #include "runtime/Color.h"
 #include "runtime/Errors.h"
+#include "tests/hostile/LimitedChild.h"
 
 namespace {
 
@@ -197,5 +198,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FarCase{"BillionRowsDown", 0.5, 0.5, 0.5, -Billion, 200, 200, 200, 399},
                       FarCase{"TwoBillionColumnsRight", 0.5, 0.5, 2 * Billion, 0.5, 200, 200, 399, 200}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ten million open brackets in a rule that calls itself keep 140 million
+// groups open at depth 14: the Draw must end with a message rather than run
+// out of memory. Disabled until the engine bounds the groups it keeps open.
+TEST(HostileDrawMemory, DISABLED_TenMillionOpenBracketsAtEveryLevelEndWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs an address-space limit";
+#else
+  const ChildEnd end = RunWithLimitedMemory([] {
+    const Drawn drawn = Draw(Figure("a", {"a=" + Repeat("[", 10 * Million) + "fa"}, 14));
+    if (drawn.message) throw rtl::Exception(*drawn.message);
+  });
+  EXPECT_EQ(end, ChildEnd::Message) << (end == ChildEnd::OutOfMemory ? "memory ran out" : "no message");
+#endif
+}
 
 }  // namespace

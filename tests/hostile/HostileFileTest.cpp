@@ -11,20 +11,17 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <new>
 #include <stdexcept>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/ParamFile.h"
 #include "app/PictureExport.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
 #include "runtime/TextEncoding.h"
+#include "tests/hostile/LimitedChild.h"
 #include "tests/runtime/ScratchFolder.h"
 
 namespace {
@@ -209,30 +206,16 @@ TEST(HostileFileLoad, BinaryGarbageFailsOnLineOne) {
 
 // A device that never ends (the user picks /dev/zero in the dialog) must end
 // with a message instead of reading until memory runs out. Disabled until the
-// file layer bounds such reads; the child runs under a 4 GB address limit so a
-// failure cannot exhaust the machine, which sanitizers do not allow.
+// file layer bounds such reads.
 TEST(HostileFileLoad, DISABLED_EndlessDeviceEndsWithAMessage) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "needs an address-space limit";
 #else
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    rlimit limit{4ull << 30, 4ull << 30};
-    ::setrlimit(RLIMIT_AS, &limit);
+  const ChildEnd end = RunWithLimitedMemory([] {
     RecordingSink sink;
-    try {
-      LoadParamFile("/dev/zero", sink);
-    } catch (const rtl::Exception&) {
-      ::_exit(0);  // a message: what we want
-    } catch (const std::bad_alloc&) {
-      ::_exit(1);
-    }
-    ::_exit(2);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 1 ? "memory ran out" : "it loaded");
+    LoadParamFile("/dev/zero", sink);
+  });
+  EXPECT_EQ(end, ChildEnd::Message) << (end == ChildEnd::OutOfMemory ? "memory ran out" : "no message");
 #endif
 }
 
