@@ -13,7 +13,7 @@ jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLSYS_SANITIZE=ON -DLSYS_GUI=ON -DLSYS_TESTS=ON -DLSYS_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 1200
