@@ -47,16 +47,6 @@ enum class Outcome { Finished, Stopped, NeedsWalker };
 // is then redone in order.
 struct ChunkAbort {};
 
-// The fitted pixel of a coordinate, as PlotSegment computes it.
-inline std::int32_t Pixel(long double value) {
-#if defined(__x86_64__) || defined(__i386__)
-  long long rounded;
-  __asm__("fistpll %0" : "=m"(rounded) : "t"(value) : "st");  // round half to even
-  if (rounded != LLONG_MIN) return static_cast<std::int32_t>(static_cast<std::uint32_t>(rounded));
-#endif
-  return PixelOf(value);  // out of range, or exactly -2^63
-}
-
 using Fit = DirectRaster;
 
 struct Point {
@@ -276,11 +266,7 @@ class FastWalk {
       PlotSegment(engine_, target_, x1, y1, x2, y2);
     } else {
       const Fit& r = Raster;
-      const std::int32_t c1 = Pixel(r.Scale * (static_cast<long double>(x1) - r.MinX) + r.Margin);
-      const std::int32_t r1 = Pixel(r.Scale * (r.MinY - static_cast<long double>(y1)) + r.Bottom);
-      const std::int32_t c2 = Pixel(r.Scale * (static_cast<long double>(x2) - r.MinX) + r.Margin);
-      const std::int32_t r2 = Pixel(r.Scale * (r.MinY - static_cast<long double>(y2)) + r.Bottom);
-      Line(c1, r1, c2, r2);
+      Line(r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
     }
   }
 
@@ -362,6 +348,11 @@ class FastWalk {
     const std::uint32_t* const end = op + tape.PackedLength;
     const Step* steps = memo_.Steps.data();
     const Fit& r = Raster;
+    // Local copies: the pixel stores may alias anything reached through this.
+    const PixelLookup columns = r.Columns.Lookup(), rows = r.Rows.Lookup();
+    std::uint8_t* const pixels = r.Pixels;
+    const int width = r.Width, height = r.Height;
+    const std::uint8_t value = r.Value;
     double* px = xs_.data();
     double* py = ys_.data();
     *px = X;
@@ -394,18 +385,18 @@ class FastWalk {
         }
         if (code & PackedDraw) {
           if (!haveStart || pops != 0) {
-            column = Pixel(r.Scale * (static_cast<long double>(from.X) - r.MinX) + r.Margin);
-            row = Pixel(r.Scale * (r.MinY - static_cast<long double>(from.Y)) + r.Bottom);
+            column = columns(from.X);
+            row = rows(-from.Y);
           }
-          const std::int32_t c2 = Pixel(r.Scale * (static_cast<long double>(nx) - r.MinX) + r.Margin);
-          const std::int32_t r2 = Pixel(r.Scale * (r.MinY - static_cast<long double>(ny)) + r.Bottom);
+          const std::int32_t c2 = columns(nx);
+          const std::int32_t r2 = rows(-ny);
           // A step to a neighbouring pixel sets just the first one, a step
           // within one pixel none; without a branch on which, as both are common.
           const std::int32_t dc = c2 - column, dr = r2 - row;
-          if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(column) < unsigned(r.Width) &&
-              unsigned(row) < unsigned(r.Height)) {
-            std::uint8_t& pixel = r.Pixels[std::size_t(row) * std::size_t(r.Width) + std::size_t(column)];
-            pixel = (dc | dr) != 0 ? r.Value : pixel;
+          if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(column) < unsigned(width) &&
+              unsigned(row) < unsigned(height)) {
+            std::uint8_t& pixel = pixels[std::size_t(row) * std::size_t(width) + std::size_t(column)];
+            pixel = (dc | dr) != 0 ? value : pixel;
           } else {
             Line(column, row, c2, r2);
           }
@@ -846,8 +837,12 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     const FitFrame frame = target.Fit();
     fit = {frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
            bitmap->Width(), bitmap->Height(), bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
-           rtl::Bitmap8::NearestIndex(engine.Settings.LineColor)};
+           rtl::Bitmap8::NearestIndex(engine.Settings.LineColor), {}, {}};
     if (fit.Pixels == nullptr) fit.Width = fit.Height = 0;
+    // Pixel tables over the measured box, where the points of the pass lie
+    // (all of them without noise); points outside take the formula.
+    fit.Columns = PixelAxis(fit.Scale, box.MinX, fit.Margin, box.MinX, box.MaxX);
+    fit.Rows = PixelAxis(fit.Scale, -box.MinY, fit.Bottom, -box.MaxY, -box.MinY);
   }
 
   // Walker for passes with noise: every move takes its sines, but expansions

@@ -119,10 +119,8 @@ void Walker::Move(bool draw) {
       box.MinY = std::min(box.MinY, std::min(turtle.Y, newY));
     } else if (raster_) {
       const DirectRaster& r = *raster_;
-      const std::int32_t c1 = PixelOf(r.Scale * (static_cast<long double>(turtle.X) - r.MinX) + r.Margin);
-      const std::int32_t r1 = PixelOf(r.Scale * (r.MinY - static_cast<long double>(turtle.Y)) + r.Bottom);
-      const std::int32_t c2 = PixelOf(r.Scale * (static_cast<long double>(newX) - r.MinX) + r.Margin);
-      const std::int32_t r2 = PixelOf(r.Scale * (r.MinY - static_cast<long double>(newY)) + r.Bottom);
+      const std::int32_t c1 = r.Column(turtle.X), r1 = r.Row(turtle.Y);
+      const std::int32_t c2 = r.Column(newX), r2 = r.Row(newY);
       if (!penSet_) {
         target_.SetPenColor(engine_.Settings.LineColor);
         penSet_ = true;

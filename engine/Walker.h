@@ -7,6 +7,7 @@
 
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
+#include "engine/PixelAxis.h"
 #include "engine/TokenProgram.h"
 #include "engine/Turtle.h"
 
@@ -33,6 +34,10 @@ struct DirectRaster {
   int Width, Height;
   std::uint8_t* Pixels;  // rows top-down, Width bytes each
   std::uint8_t Value;
+  // The same pixels as the formulas above: Columns(x), Rows(-y).
+  PixelAxis Columns, Rows;
+  std::int32_t Column(double x) const { return Columns(x); }
+  std::int32_t Row(double y) const { return Rows(-y); }
 };
 
 // Letters whose expansion at a depth neither moves nor turns, and whose steps
