@@ -119,8 +119,17 @@ void Walker::Move(bool draw) {
       box.MinY = std::min(box.MinY, std::min(turtle.Y, newY));
     } else if (raster_) {
       const DirectRaster& r = *raster_;
-      const std::int32_t c1 = r.Column(turtle.X), r1 = r.Row(turtle.Y);
+      // A segment usually starts where the last one ended: its pixel is known.
+      if (!(turtle.X == lastX_ && turtle.Y == lastY_)) {
+        lastColumn_ = r.Column(turtle.X);
+        lastRow_ = r.Row(turtle.Y);
+      }
+      const std::int32_t c1 = lastColumn_, r1 = lastRow_;
       const std::int32_t c2 = r.Column(newX), r2 = r.Row(newY);
+      lastX_ = newX;
+      lastY_ = newY;
+      lastColumn_ = c2;
+      lastRow_ = r2;
       if (!penSet_) {
         target_.SetPenColor(engine_.Settings.LineColor);
         penSet_ = true;

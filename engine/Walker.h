@@ -84,6 +84,9 @@ class Walker {
   GroupSplitter* splitter_;
   bool penSet_;
   PassCounts counts_;
+  // The end of the last drawn segment and its pixel (none yet: NaN never equals).
+  double lastX_ = __builtin_nan(""), lastY_ = __builtin_nan("");
+  std::int32_t lastColumn_ = 0, lastRow_ = 0;
 };
 
 }  // namespace engine
