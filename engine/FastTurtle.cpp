@@ -75,6 +75,11 @@ class FastWalk {
   Fit Raster{};
   Spawn Groups = Spawn::Walk;
   TaskQueue<TaskStart>* Queue = nullptr;
+  // With noise every move draws its two random numbers and takes its sines;
+  // the tapes still give the order of the moves and their headings.
+  bool Noisy = false;
+  long double Spread = 0;
+  rtl::RandomGenerator Random;
 
   Outcome Run() {
     const double turnAngle = engine_.Settings.TurnAngle;
@@ -221,13 +226,16 @@ class FastWalk {
   // One move outside any tape.
   void Move(bool draw, std::int32_t level) {
     const long double step = memo_.StepTable[std::size_t(level)];
-    const double newX = static_cast<double>(X + step * memo_.Headings.Sin(Id));
+    const double heading = memo_.Headings.Value(Id);
+    const double newX = Noisy ? static_cast<double>(X + step * TurtleSin(heading + (Random.Next() - 0.5L) * Spread))
+                              : static_cast<double>(X + step * memo_.Headings.Sin(Id));
     if (std::isinf(newX)) {
       if constexpr (M == Mode::Measure) engine_.Box = Box;
       Publish(level, 2 * Moves + 1);
       Abort<rtl::EOverflow>();
     }
-    const double newY = static_cast<double>(Y + step * memo_.Headings.Cos(Id));
+    const double newY = Noisy ? static_cast<double>(Y + step * TurtleCos(heading + (Random.Next() - 0.5L) * Spread))
+                              : static_cast<double>(Y + step * memo_.Headings.Cos(Id));
     if (std::isinf(newY)) {
       if constexpr (M == Mode::Measure) engine_.Box = Box;
       Publish(level, 2 * Moves + 2);
@@ -280,6 +288,12 @@ class FastWalk {
   }
 
   void RunTape(const Tape& tape, int letter, std::int32_t depth) {
+    if constexpr (M != Mode::Callback) {
+      if (Noisy) {
+        NoisyTape(tape, letter, depth);
+        return;
+      }
+    }
     if constexpr (M == Mode::Measure) {
       MeasureTape(tape, letter, depth);
     } else if constexpr (M == Mode::Direct) {
@@ -422,6 +436,105 @@ class FastWalk {
     Segments += tape.Segments;
   }
 
+  // A tape with noise: each move's sines from its heading, in order. Measuring,
+  // the box; drawing, the pixels as DirectTape sets them.
+  void NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
+    const std::uint32_t* op = memo_.PackedOps.data() + tape.PackedOffset;
+    const std::uint32_t* const end = op + tape.PackedLength;
+    const Step* steps = memo_.Steps.data();
+    const double* stepTable = memo_.StepTable.data();
+    const long double spread = Spread;
+    rtl::RandomGenerator random = Random;
+    double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
+    const Fit& r = Raster;
+    const PixelLookup columns = r.Columns.Lookup(), rows = r.Rows.Lookup();
+    std::uint8_t* const pixels = r.Pixels;
+    const int width = r.Width, height = r.Height;
+    const std::uint8_t value = r.Value;
+    double* px = xs_.data();
+    double* py = ys_.data();
+    *px = X;
+    *py = Y;
+    bool finite = true, haveStart = false;
+    std::int32_t column = 0, row = 0;
+    try {
+      for (; op != end; ++op) {
+        const std::uint32_t code = *op;
+        const std::uint32_t pops = (code >> PackedPopShift) & 3, pushes = (code >> PackedPushShift) & 3;
+        px -= pops;
+        py -= pops;
+        const Point from{*px, *py};
+        px[1] = from.X;
+        px[2] = from.X;
+        px[3] = from.X;
+        py[1] = from.Y;
+        py[2] = from.Y;
+        py[3] = from.Y;
+        px += pushes;
+        py += pushes;
+        const std::uint32_t index = code & PackedStepMask;
+        if (index == 0) {  // only group marks: no move
+          *px = from.X;
+          *py = from.Y;
+          haveStart = false;
+          continue;
+        }
+        const Step& s = steps[index];
+        const long double step = stepTable[s.Level];
+        const long double heading = memo_.Headings.Value(s.Id);
+        const double nx = static_cast<double>(from.X + step * TurtleSin(heading + (random.Next() - 0.5L) * spread));
+        const double ny = static_cast<double>(from.Y + step * TurtleCos(heading + (random.Next() - 0.5L) * spread));
+        *px = nx;
+        *py = ny;
+        if (!(std::fabs(nx) <= DBL_MAX && std::fabs(ny) <= DBL_MAX)) {
+          finite = false;
+          break;
+        }
+        if (!(code & PackedDraw)) {
+          haveStart = false;
+          continue;
+        }
+        if constexpr (M == Mode::Measure) {
+          maxX = std::max(maxX, std::max(from.X, nx));
+          maxY = std::max(maxY, std::max(from.Y, ny));
+          minX = std::min(minX, std::min(from.X, nx));
+          minY = std::min(minY, std::min(from.Y, ny));
+        } else {
+          if (!haveStart || pops != 0) {
+            column = columns(from.X);
+            row = rows(-from.Y);
+          }
+          const std::int32_t c2 = columns(nx);
+          const std::int32_t r2 = rows(-ny);
+          const std::int32_t dc = c2 - column, dr = r2 - row;
+          if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(column) < unsigned(width) &&
+              unsigned(row) < unsigned(height)) {
+            std::uint8_t& pixel = pixels[std::size_t(row) * std::size_t(width) + std::size_t(column)];
+            pixel = (dc | dr) != 0 ? value : pixel;
+          } else {
+            Line(column, row, c2, r2);
+          }
+          column = c2;
+          row = r2;
+          haveStart = true;
+        }
+      }
+    } catch (const rtl::Exception&) {
+      finite = false;  // a pixel beyond the integer range: let Walker raise it in place
+    }
+    if (!finite) {
+      Replay(letter, depth);
+      return;
+    }
+    X = *px;
+    Y = *py;
+    if constexpr (M == Mode::Measure) Box = {maxX, minX, maxY, minY};
+    Random = random;
+    Id = tape.ExitId;
+    Moves += tape.Moves;
+    Segments += tape.Segments;
+  }
+
   // Through the target's own PlotSegment, one segment at a time, with the
   // exact state published when something is raised.
   void CallbackTape(const Tape& tape) {
@@ -492,6 +605,7 @@ class FastWalk {
     X = engine_.Turtle.X;
     Y = engine_.Turtle.Y;
     if constexpr (M == Mode::Measure) Box = engine_.Box;
+    Random = engine_.Random;
     Id = memo_.Headings.Intern(engine_.Turtle.Heading, true);
     if (Id < 0) throw std::runtime_error("too many headings");
   }
@@ -801,6 +915,39 @@ bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, st
   return true;
 }
 
+// A pass with noise in order over the tapes: the moves' headings and steps
+// come from them, the sines and random numbers are taken move by move.
+template <Mode M>
+PassCounts NoisyWalk(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                     const Fit& fit) {
+  FastWalk<M> walk(engine, target, memo, true);
+  StartWalk(walk, engine, memo, depth, id);
+  walk.Noisy = true;
+  walk.Spread = 2.0L * engine.Settings.Noise;
+  walk.Random = engine.Random;
+  walk.Raster = fit;
+  Outcome outcome;
+  try {
+    outcome = walk.Run();
+  } catch (...) {
+    if (M == Mode::Direct && walk.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+    throw;
+  }
+  if (M == Mode::Direct && walk.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+  if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, M == Mode::Measure);
+  if constexpr (M == Mode::Measure) engine.Box = walk.Box;
+  walk.Publish(0, 2 * walk.Moves);
+  return {walk.Moves, walk.Segments};
+}
+
+PassCounts NoisyPass(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                     bool measureOnly, const Fit& fit) {
+  memo.CheckpointsValid = false;  // the drawing pass takes other random numbers
+  memo.Tasks.clear();
+  return measureOnly ? NoisyWalk<Mode::Measure>(engine, target, memo, depth, id, fit)
+                     : NoisyWalk<Mode::Direct>(engine, target, memo, depth, id, fit);
+}
+
 }  // namespace
 
 bool FastTurtle::Applies(const Engine& engine) {
@@ -855,6 +1002,10 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     if (memo.StepsFinite && (measureOnly || direct) &&
         WalkInParallel(engine, target, memo, depth, measureOnly, skip, direct ? &fit : nullptr, counts))
       return counts;
+    const std::int32_t start = memo.StepsFinite && (measureOnly || direct) && std::isfinite(engine.Settings.Noise)
+                                   ? memo.Headings.Intern(engine.Turtle.Heading, true)
+                                   : NoId;
+    if (start >= 0) return NoisyPass(engine, target, memo, depth, start, measureOnly, fit);
     const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
     FrameStack frames{{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
     return Walker(engine, target, measureOnly, skip, direct ? &fit : nullptr).Run(memo.Program, frames);

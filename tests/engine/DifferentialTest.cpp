@@ -163,6 +163,11 @@ TEST(DifferentialTest, ChosenSystemsMatchTheReference) {
       {"a", {"a=f[+a]-a"}, 6, 0, 0.5, 1e80, 0, 0, 4},
       // far outside the canvas
       {"fg[f]", {"g=gggggggggg"}, 6, 0.3, 0.1, 1, 0, 0, 2},
+      // the same two with noise, which takes each move's sines in order
+      {"a", {"a=f[+a]-a"}, 6, 0, 0.5, 1e80, 0.1, 0, 4},
+      {"fg[f]", {"g=gggggggggg"}, 6, 0.3, 0.1, 1, 0.2, 0, 2},
+      // noise with groups opening and closing between moves, and a stray "]"
+      {"a[b]f", {"a=[f[+f]]g[[b]]-f]f", "b=f|[g]+f"}, 5, 0.2, 0.4, 0.8, 0.15, 0, 8},
   };
   for (const System& s : systems) ExpectSame(s);
 }
