@@ -402,8 +402,8 @@ class FastWalk {
             column = columns(from.X);
             row = rows(-from.Y);
           }
-          const std::int32_t c2 = columns(nx);
-          const std::int32_t r2 = rows(-ny);
+          const std::int32_t c2 = columns.Near(nx, column);
+          const std::int32_t r2 = rows.Near(-ny, row);
           // A step to a neighbouring pixel sets just the first one, a step
           // within one pixel none; without a branch on which, as both are common.
           const std::int32_t dc = c2 - column, dr = r2 - row;
@@ -504,8 +504,8 @@ class FastWalk {
             column = columns(from.X);
             row = rows(-from.Y);
           }
-          const std::int32_t c2 = columns(nx);
-          const std::int32_t r2 = rows(-ny);
+          const std::int32_t c2 = columns.Near(nx, column);
+          const std::int32_t r2 = rows.Near(-ny, row);
           const std::int32_t dc = c2 - column, dr = r2 - row;
           if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(column) < unsigned(width) &&
               unsigned(row) < unsigned(height)) {

@@ -49,6 +49,18 @@ struct PixelLookup {
     while (u >= t[i + 1]) ++i;
     return First + i;
   }
+
+  // The same pixel, searched from a pixel near it: a short step of u crosses
+  // few thresholds, so this costs a comparison or two and no arithmetic.
+  std::int32_t Near(double u, std::int32_t pixel) const {
+    if (!(u >= From && u <= To)) return Exact(u);
+    std::int32_t i = pixel - First;
+    i = i < 0 ? 0 : i > Last ? Last : i;
+    const double* t = Thresholds;
+    while (u < t[i]) --i;
+    while (u >= t[i + 1]) ++i;
+    return First + i;
+  }
 };
 
 // Builds and owns the thresholds of one axis.

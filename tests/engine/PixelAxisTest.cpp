@@ -52,7 +52,13 @@ TEST_P(PixelAxisTest, AgreesWithTheFormulaAtEveryThreshold) {
   rtl::RandomGenerator random;
   random.Seed(7);
   for (int i = 0; i < 2000; ++i) points.push_back(c.From + (c.To - c.From) * random.Next());
-  for (const double u : points) EXPECT_EQ(axis(u), Formula(c.Scale, c.Origin, c.Offset, u)) << u;
+  for (const double u : points) {
+    const std::int32_t pixel = Formula(c.Scale, c.Origin, c.Offset, u);
+    EXPECT_EQ(axis(u), pixel) << u;
+    // Searched from any pixel, near or far, inside the range or not.
+    for (const std::int32_t from : {pixel - 2, pixel, pixel + 1, lookup.First - 5, lookup.First + lookup.Last + 5})
+      EXPECT_EQ(lookup.Near(u, from), pixel) << u << " from " << from;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
