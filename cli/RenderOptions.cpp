@@ -55,10 +55,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string_vi
       options.DrawMode = value == "1" ? 1 : 0;
     } else if (option == "--color") {
       std::uint32_t rgb = 0;
-      if (value.size() != 6 || value.front() == '-' || !ParseWhole(value, rgb, 16)) return std::nullopt;
+      if (value.size() != 6 || !ParseWhole(value, rgb, 16)) return std::nullopt;
       options.LineColor = rtl::RGBColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
     } else if (option == "--seed") {
-      if (value.front() == '-' || !ParseWhole(value, options.Seed)) return std::nullopt;
+      if (!ParseWhole(value, options.Seed)) return std::nullopt;
     } else if (option == "--size") {
       int size = 0;
       if (!ParseWhole(value, size) || size < 1 || size > MaxCanvasSize) return std::nullopt;

@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ModeTwo", {"--mode", "2"}, 2, usage}, FailureCase{"ShortColour", {"--color", "FFF"}, 2, usage},
         FailureCase{"ColourNotHex", {"--color", "GG0000"}, 2, usage},
         FailureCase{"NegativeSeed", {"--seed", "-1"}, 2, usage},
+        FailureCase{"EmptySeed", {"--seed", ""}, 2, usage},
+        FailureCase{"SignedColour", {"--color", "-00001"}, 2, usage},
         FailureCase{"SeedTooLarge", {"--seed", "4294967296"}, 2, usage},
         FailureCase{"UnknownExtension", {"-o", "figure.gif"}, 2, usage},
         FailureCase{"NoExtension", {"-o", "figure"}, 2, usage},
