@@ -5,13 +5,17 @@
 #include "runtime/FileIO.h"
 #include "runtime/JpegWriter.h"
 
-void WritePicture(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void WritePicture(const std::string& path, const rtl::ByteSource& bytes) {
   try {
     rtl::ReplaceFile(path, bytes);
   } catch (const rtl::EReplaceFileError& error) {
     if (error.Stage() == rtl::WriteStage::Create) throw rtl::EFCreateError(path, error.ErrorCode());
     throw rtl::EWriteError();
   }
+}
+
+void WritePicture(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  WritePicture(path, rtl::SinglePiece(bytes));
 }
 
 PictureExport::PictureExport(const rtl::Bitmap8& canvas)

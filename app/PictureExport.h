@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/Bitmap8.h"
+#include "runtime/FileIO.h"
 
 inline constexpr std::string_view PictureFilter =
     "すべてのファイル (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf"
@@ -19,6 +20,7 @@ inline constexpr std::string_view PictureDefaultExt = "bmp";
 // Replaces the file at path with a picture's bytes; throws rtl::EFCreateError
 // when it cannot be created and rtl::EWriteError when the bytes do not all reach it.
 void WritePicture(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void WritePicture(const std::string& path, const rtl::ByteSource& bytes);
 
 class PictureExport {
  public:

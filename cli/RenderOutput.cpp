@@ -36,11 +36,11 @@ void WriteOutputFile(const std::string& path, const rtl::Bitmap8& canvas) {
   else if (extension == "png")
     WritePicture(path, rtl::EncodePng(canvas));
   else
-    WritePicture(path, rtl::EncodeBmp(canvas));
+    WritePicture(path, [pieces = rtl::BmpPieces(canvas)]() mutable { return pieces.Next(); });
 }
 
 void WriteSvgFile(const std::string& path, const std::string& document) {
-  WritePicture(path, std::vector<std::uint8_t>(document.begin(), document.end()));
+  WritePicture(path, rtl::SinglePiece(document));
 }
 
 }  // namespace cli

@@ -13,15 +13,14 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Put16(out, v >> 16);
 }
 
-}  // namespace
+std::uint32_t StrideOf(const Bitmap8& bitmap) {
+  return (std::uint32_t(bitmap.Width()) + 3) & ~3u;  // rows padded to 4 bytes
+}
 
-std::vector<std::uint8_t> EncodeBmp(const Bitmap8& bitmap) {
+void PutHeaders(std::vector<std::uint8_t>& out, const Bitmap8& bitmap) {
   const std::uint32_t width = std::uint32_t(bitmap.Width()), height = std::uint32_t(bitmap.Height());
-  const std::uint32_t stride = (width + 3) & ~3u;  // rows padded to 4 bytes
-  const std::uint32_t pixelBytes = stride * height;
+  const std::uint32_t pixelBytes = StrideOf(bitmap) * height;
   const std::uint32_t offset = 14 + 40 + 256 * 4;
-  std::vector<std::uint8_t> out;
-  out.reserve(offset + pixelBytes);
   out.push_back('B');
   out.push_back('M');
   Put32(out, offset + pixelBytes);
@@ -44,11 +43,36 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap8& bitmap) {
     out.push_back(std::uint8_t(RedOf(c)));
     out.push_back(0);
   }
-  for (std::uint32_t y = height; y-- > 0;) {
-    const std::uint8_t* row = bitmap.Row(int(y));
-    out.insert(out.end(), row, row + width);
-    out.insert(out.end(), stride - width, 0);
+}
+
+std::string_view View(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+BmpPieces::BmpPieces(const Bitmap8& bitmap) : bitmap_(bitmap), rowsLeft_(bitmap.Height()) {}
+
+std::string_view BmpPieces::Next() {
+  buffer_.clear();
+  if (!headersGiven_) {
+    headersGiven_ = true;
+    PutHeaders(buffer_, bitmap_);
+    return View(buffer_);
   }
+  if (rowsLeft_ <= 0 || bitmap_.Width() <= 0) return {};
+  const std::uint8_t* row = bitmap_.Row(--rowsLeft_);  // bottom row first
+  buffer_.assign(row, row + bitmap_.Width());
+  buffer_.resize(StrideOf(bitmap_), 0);
+  return View(buffer_);
+}
+
+std::vector<std::uint8_t> EncodeBmp(const Bitmap8& bitmap) {
+  std::vector<std::uint8_t> out;
+  out.reserve(14 + 40 + 256 * 4 + std::size_t(StrideOf(bitmap)) * std::size_t(bitmap.Height()));
+  BmpPieces pieces(bitmap);
+  for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next())
+    out.insert(out.end(), piece.begin(), piece.end());
   return out;
 }
 

@@ -82,6 +82,13 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Writes every piece of source; returns 0 or the error number.
+int WriteAll(int fd, const ByteSource& source) {
+  for (std::string_view piece = source(); !piece.empty(); piece = source())
+    if (const int error = WriteAll(fd, piece)) return error;
+  return 0;
+}
+
 [[noreturn]] void Fail(WriteStage stage, int errorCode, const std::string& path) {
   throw EReplaceFileError(stage, EInOutError::ForPath(errorCode, path));
 }
@@ -103,7 +110,7 @@ std::string RandomSuffix() {
 
 // Truncating write straight into the target; used where a rename would be
 // wrong (devices) or impossible (a writable file in a folder we cannot write).
-void WriteInPlace(const std::string& target, const std::string& path, std::string_view bytes) {
+void WriteInPlace(const std::string& target, const std::string& path, const ByteSource& bytes) {
   FileDescriptor file(OpenWithoutWaiting(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
   if (!file.IsOpen()) Fail(WriteStage::Create, errno, path);
   if (const int error = WriteAll(file.Get(), bytes)) Fail(WriteStage::Write, error, path);
@@ -138,7 +145,21 @@ std::string ReadFileBytes(const std::string& path, std::size_t stopAfterLineEnds
   return bytes;
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+ByteSource SinglePiece(std::string_view bytes) {
+  return [bytes, given = false]() mutable -> std::string_view {
+    if (given) return {};
+    given = true;
+    return bytes;
+  };
+}
+
+ByteSource SinglePiece(const std::vector<std::uint8_t>& bytes) {
+  return SinglePiece(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) { ReplaceFile(path, SinglePiece(bytes)); }
+
+void ReplaceFile(const std::string& path, const ByteSource& bytes) {
   // A symbolic link keeps pointing where it did: the file it names is replaced.
   std::string target = path;
   struct stat info{};
@@ -207,7 +228,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
 }
 
 void ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  ReplaceFile(path, SinglePiece(bytes));
 }
 
 }  // namespace rtl

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -23,5 +24,14 @@ std::string ReadFileBytes(const std::string& path,
 // files are written in place. Throws EReplaceFileError.
 void ReplaceFile(const std::string& path, std::string_view bytes);
 void ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Hands out a file's bytes piece by piece; an empty piece ends them. A large
+// picture is then written without being held whole a second time.
+using ByteSource = std::function<std::string_view()>;
+void ReplaceFile(const std::string& path, const ByteSource& source);
+
+// A source of one piece: bytes, which must outlive it.
+ByteSource SinglePiece(std::string_view bytes);
+ByteSource SinglePiece(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace rtl

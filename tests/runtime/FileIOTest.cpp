@@ -101,6 +101,19 @@ TEST_F(FileIO, ReplaceCreatesAndFullyReplaces) {
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"f.dat"});
 }
 
+TEST_F(FileIO, ReplaceFromPiecesWritesThemInOrder) {
+  const std::string path = folder_ / "pieces";
+  ScratchFolder::Write(path, std::string(100, 'o'));
+  const std::vector<std::string> pieces = {"BM", std::string(70000, 'x'), "end"};
+  std::size_t next = 0;
+  rtl::ReplaceFile(path, [&]() -> std::string_view {
+    if (next < pieces.size()) return pieces[next++];
+    return {};
+  });
+  EXPECT_TRUE(ScratchFolder::Read(path) == "BM" + std::string(70000, 'x') + "end");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"pieces"});
+}
+
 TEST_F(FileIO, ReplaceKeepsPermissionsAndNewFilesFollowTheUmask) {
   const std::string kept = folder_ / "kept";
   ScratchFolder::Write(kept, "old");
