@@ -128,6 +128,8 @@ std::string ReadFileBytes(const std::string& path, std::size_t stopAfterLineEnds
   if (!file.IsOpen()) throw EInOutError::ForPath(errno, path);
   struct stat info{};
   if (::fstat(file.Get(), &info) == 0 && S_ISDIR(info.st_mode)) throw EInOutError(EISDIR);
+  // A device may never end (/dev/zero): it is refused like a folder.
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) throw EInOutError(EACCES);
 
   std::string bytes;
   std::size_t lineEnds = 0;

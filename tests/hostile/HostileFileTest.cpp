@@ -205,9 +205,8 @@ TEST(HostileFileLoad, BinaryGarbageFailsOnLineOne) {
 }
 
 // A device that never ends (the user picks /dev/zero in the dialog) must end
-// with a message instead of reading until memory runs out. Disabled until the
-// file layer bounds such reads.
-TEST(HostileFileLoad, DISABLED_EndlessDeviceEndsWithAMessage) {
+// with a message instead of reading until memory runs out.
+TEST(HostileFileLoad, EndlessDeviceEndsWithAMessage) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "needs an address-space limit";
 #else
