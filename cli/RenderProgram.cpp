@@ -100,8 +100,8 @@ int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& ou
   engine::DrawFields fields;
   try {
     fields = ResolveFields(*options, BaseFields(*options));
-  } catch (const rtl::Exception& e) {
-    err << rtl::ErrorBoxText(e.Message()) << '\n';
+  } catch (...) {
+    err << rtl::ErrorBoxText(rtl::MessageOf(std::current_exception())) << '\n';
     return 1;
   }
   const bool svg = IsSvgOutput(options->Output);
@@ -126,11 +126,8 @@ int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& ou
           << ",\"measure_seconds\":" << Shortest(stats.MeasureSeconds)
           << ",\"draw_seconds\":" << Shortest(stats.DrawSeconds) << "}\n";
     }
-  } catch (const rtl::Exception& e) {
-    err << rtl::ErrorBoxText(e.Message()) << '\n';
-    status = 1;
-  } catch (const std::exception& e) {
-    err << rtl::ErrorBoxText(e.what()) << '\n';
+  } catch (...) {
+    err << rtl::ErrorBoxText(rtl::MessageOf(std::current_exception())) << '\n';
     status = 1;
   }
   // A refused SVG writes nothing; after any other error the figure drawn so
@@ -142,8 +139,8 @@ int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& ou
         WriteSvgFile(options->Output, svgWriter->Finish());
       else
         WriteOutputFile(options->Output, canvas);
-    } catch (const rtl::Exception& e) {
-      err << rtl::ErrorBoxText(e.Message()) << '\n';
+    } catch (...) {
+      err << rtl::ErrorBoxText(rtl::MessageOf(std::current_exception())) << '\n';
       status = 1;
     }
   }

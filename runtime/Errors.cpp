@@ -1,6 +1,22 @@
 #include "runtime/Errors.h"
 
+#include <new>
+
 namespace rtl {
+
+std::string MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::bad_alloc&) {
+    return "メモリが不足しています";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "不明なエラーが発生しました";
+  }
+}
 
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);

@@ -46,6 +46,10 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// The message of any caught error: an Exception's own, "メモリが不足しています"
+// when memory ran out, what() of other standard errors, and a fixed text else.
+std::string MessageOf(const std::exception_ptr& error);
+
 // The error box text: the message, with "." added when it is not empty and
 // the first byte of its last character is greater than '.'.
 std::string ErrorBoxText(std::string_view message);
