@@ -74,7 +74,7 @@ void Bitmap8::SetPixel(int x, int y, TColor color) {
 void Bitmap8::Rectangle(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (x2 - x1 < 1 || y2 - y1 < 1) return;
+  if (std::int64_t(x2) - x1 < 1 || std::int64_t(y2) - y1 < 1) return;
   const int left = std::max(x1, 0), right = std::min(x2, width_);  // [left, right)
   const int top = std::max(y1, 0), bottom = std::min(y2, height_);
   for (int y = top; y < bottom; ++y) {

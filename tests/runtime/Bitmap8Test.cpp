@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -51,6 +52,21 @@ TEST(Bitmap8Test, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
       const bool edge = inside && (x == 1 || x == 4 || y == 1 || y == 3);
       EXPECT_EQ(bitmap.ColorAt(x, y), edge ? rtl::clBlack : inside ? rtl::clRed : rtl::clWhite) << x << "," << y;
     }
+}
+
+TEST(Bitmap8Test, RectangleAcrossTheWholeIntegerRangeFillsTheCanvasBetweenItsEdges) {
+  rtl::Bitmap8 bitmap(4, 4);
+  bitmap.SetPenColor(rtl::clBlack);
+  bitmap.SetBrushColor(rtl::clRed);
+  bitmap.Rectangle(INT_MIN, 1, INT_MAX, 3);
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(bitmap.ColorAt(x, 0), rtl::clWhite) << x;
+    EXPECT_EQ(bitmap.ColorAt(x, 1), rtl::clBlack) << x;
+    EXPECT_EQ(bitmap.ColorAt(x, 2), rtl::clBlack) << x;
+  }
+  bitmap.Rectangle(0, INT_MIN, 4, INT_MAX);
+  EXPECT_EQ(bitmap.ColorAt(0, 2), rtl::clBlack);
+  EXPECT_EQ(bitmap.ColorAt(1, 2), rtl::clRed);
 }
 
 struct LineCase {
