@@ -13,6 +13,7 @@ TEST_PACKAGES=(
   libjpeg-turbo-progs
   xvfb xdotool imagemagick
   clang-14 libclang-rt-14-dev
+  locales
 )
 
 ensure_packages() {

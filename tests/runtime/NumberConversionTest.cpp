@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <cfloat>
 #include <string>
@@ -61,6 +62,7 @@ TEST(StrToFloatTest, ConvertsInExtendedPrecisionThenRoundsToDouble) {
 
 TEST(StrToFloatTest, FollowsTheLocaleDecimalSeparator) {
   const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (const char* path = std::getenv("LSYS_TEST_LOCPATH")) setenv("LOCPATH", path, 1);
   if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
   EXPECT_EQ(rtl::DecimalSeparator(), ',');
   EXPECT_EQ(rtl::StrToFloat("1,5"), 1.5);
