@@ -1,10 +1,10 @@
 #include "engine/DrawCommand.h"
 
 #include <chrono>
-#include <cmath>
 
 #include "engine/RuleTable.h"
 #include "engine/Turtle.h"
+#include "engine/TurtleMath.h"
 #include "runtime/Errors.h"
 #include "runtime/NumberConversion.h"
 
@@ -15,11 +15,7 @@ namespace {
 // pi rounded to extended precision, the value the angle conversion uses.
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
 
-double Radians(double degrees) {
-  const double radians = static_cast<double>(Pi * degrees / 180);
-  if (std::isinf(radians)) throw rtl::EOverflow();
-  return radians;
-}
+double Radians(double degrees) { return StoreDouble(Pi * degrees / 180); }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

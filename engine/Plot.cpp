@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/TurtleMath.h"
 #include "runtime/Errors.h"
 
 namespace engine {
@@ -17,17 +18,6 @@ std::int32_t PixelOf(long double value) {
   if (!(rounded >= -0x1p63L && rounded < 0x1p63L)) throw rtl::EInvalidOp();
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)));
 }
-
-namespace {
-
-double StoreDouble(long double value) {
-  const double stored = static_cast<double>(value);
-  if (std::isinf(stored)) throw rtl::EOverflow();
-  if (std::isnan(stored)) throw rtl::EInvalidOp();
-  return stored;
-}
-
-}  // namespace
 
 void PlotSegment(Engine& engine, DrawTarget& target, double x1, double y1, double x2, double y2) {
   const FitBox& box = engine.Box;

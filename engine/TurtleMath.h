@@ -1,10 +1,21 @@
-// Sine and cosine of the turtle in extended precision, one pair for every caller
-// so that all results agree bit for bit. Nothing else.
+// The turtle's arithmetic, one version for every caller so that all results
+// agree bit for bit: sine and cosine in extended precision, and the checked store.
 #pragma once
 
 #include <cmath>
 
+#include "runtime/Errors.h"
+
 namespace engine {
+
+// A value stored as a double: beyond the double range is an overflow, NaN an
+// invalid operation.
+inline double StoreDouble(long double value) {
+  const double stored = static_cast<double>(value);
+  if (std::isinf(stored)) throw rtl::EOverflow();
+  if (std::isnan(stored)) throw rtl::EInvalidOp();
+  return stored;
+}
 
 // x87 fsin/fcos on x86-64 for |x| < 2^63, the range they reduce themselves;
 // sinl/cosl beyond it and on other processors.

@@ -9,17 +9,6 @@
 
 namespace engine {
 
-namespace {
-
-double Store(long double value) {
-  const double stored = static_cast<double>(value);
-  if (std::isinf(stored)) throw rtl::EOverflow();
-  if (std::isnan(stored)) throw rtl::EInvalidOp();
-  return stored;
-}
-
-}  // namespace
-
 PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
   const std::vector<Token>& tokens = program.Tokens();
   TurtleState& turtle = engine_.Turtle;
@@ -38,7 +27,7 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
           const std::uint32_t base = program.Begin(t.Letter);
           const std::int32_t depthBelow = f.Depth - 1;
           const double saved = turtle.StepLength;
-          turtle.StepLength = Store(static_cast<long double>(turtle.StepLength) * engine_.Settings.StepScale);
+          turtle.StepLength = StoreDouble(static_cast<long double>(turtle.StepLength) * engine_.Settings.StepScale);
           stack.push_back({base, 0, program.End(t.Letter) - base, depthBelow, 0, false, 0, 0, 0, 0, saved});
         } else if (t.Letter == 'f' - 'a') {
           Move(true);
@@ -56,7 +45,7 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
       case TokenKind::Minus: {
         const long double k = f.Count == 0 ? 1 : static_cast<std::int32_t>(f.Count);
         const long double turn = k * turnAngle;
-        turtle.Heading = Store(t.Kind == TokenKind::Plus ? turtle.Heading + turn : turtle.Heading - turn);
+        turtle.Heading = StoreDouble(t.Kind == TokenKind::Plus ? turtle.Heading + turn : turtle.Heading - turn);
         f.Count = 0;
         break;
       }
@@ -105,9 +94,9 @@ void Walker::Move(bool draw) {
   TurtleState& turtle = engine_.Turtle;
   const long double spread = 2.0L * engine_.Settings.Noise;
   const double r1 = engine_.Random.Next();
-  const double newX = Store(turtle.X + turtle.StepLength * TurtleSin(turtle.Heading + (r1 - 0.5L) * spread));
+  const double newX = StoreDouble(turtle.X + turtle.StepLength * TurtleSin(turtle.Heading + (r1 - 0.5L) * spread));
   const double r2 = engine_.Random.Next();
-  const double newY = Store(turtle.Y + turtle.StepLength * TurtleCos(turtle.Heading + (r2 - 0.5L) * spread));
+  const double newY = StoreDouble(turtle.Y + turtle.StepLength * TurtleCos(turtle.Heading + (r2 - 0.5L) * spread));
   ++counts_.Moves;
   if (draw) {
     ++counts_.Segments;
