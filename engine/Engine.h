@@ -2,6 +2,7 @@
 // generator. The routines that work on it live in Turtle, Plot and DrawCommand.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "engine/RuleTable.h"
@@ -22,6 +23,9 @@ struct Engine {
   rtl::RandomGenerator Random;
   std::shared_ptr<FastMemo> Memo;
   unsigned Threads = 0;  // threads a pass may use; 0: one per core
+  // Set by another thread to stop a running pass: every pass looks at it often
+  // enough to end within a few milliseconds, then throws rtl::EAbort.
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 // The one instance both programs use; tests make their own.

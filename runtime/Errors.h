@@ -46,6 +46,13 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// The silent error: a command stopped on the user's request. It ends the
+// command like any error, but no box shows it.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("") {}
+};
+
 // The message of any caught error: an Exception's own, "メモリが不足しています"
 // when memory ran out, what() of other standard errors, and a fixed text else.
 std::string MessageOf(const std::exception_ptr& error);
