@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/RuleTable.h"
+#include "engine/StopCheck.h"
 #include "engine/Turtle.h"
 #include "engine/TurtleMath.h"
 #include "runtime/Errors.h"
@@ -24,6 +25,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 DrawStats RunDrawCommand(Engine& engine, DrawTarget& target, const DrawFields& fields) {
+  ThrowIfStopped(engine.Stop);
   engine.Box.Reset();
   engine.Settings.DrawMode = fields.DrawMode;
   engine.Rules.Reset();
@@ -43,6 +45,7 @@ DrawStats RunDrawCommand(Engine& engine, DrawTarget& target, const DrawFields& f
   RunTurtle(engine, target, fields.Depth, axiom, true);
   stats.MeasureSeconds = SecondsSince(start);
 
+  ThrowIfStopped(engine.Stop);
   engine.Turtle = {0, 0, heading, 1.0};
   start = std::chrono::steady_clock::now();
   const PassCounts counts = RunTurtleCounted(engine, target, fields.Depth, axiom, false);

@@ -14,6 +14,7 @@
 
 #include "engine/Engine.h"
 #include "engine/HeadingTable.h"
+#include "engine/StopCheck.h"
 #include "engine/TokenProgram.h"
 #include "engine/Walker.h"
 
@@ -114,6 +115,7 @@ struct FastMemo {
   std::vector<double> Bound;      // moves and group marks per letter and depth, at most
   std::vector<std::uint64_t> ExactMoves;  // moves per letter and depth, saturated
   std::mutex Lock;                // around building, in a parallel measuring pass
+  const std::atomic<bool>* Stop = nullptr;  // the running pass's stop flag, looked at per recorded tape
 
   FastMemo(const Engine& engine, std::string_view text, std::int32_t depth)
       : Text(text), Depth(depth), Program(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle) {
@@ -285,6 +287,7 @@ struct FastMemo {
   // Records the expansion of letter at depth from heading id: the same walk as
   // the interpreter's, with nested expansions taken from their own tapes.
   std::int32_t Build(int letter, std::int32_t depth, std::int32_t id) {
+    ThrowIfStopped(Stop);
     const auto& tokens = Program.Tokens();
     const std::uint32_t base = Program.Begin(letter), end = Program.End(letter) - base;
     const std::int32_t level = Depth - depth + 1;  // of the body

@@ -19,6 +19,7 @@
 #include "engine/FastMemo.h"
 #include "engine/HeadingTable.h"
 #include "engine/Plot.h"
+#include "engine/StopCheck.h"
 #include "engine/TaskQueue.h"
 #include "engine/TokenProgram.h"
 #include "engine/TurtleMath.h"
@@ -61,7 +62,7 @@ class FastWalk {
   // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
   FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build = true)
       : engine_(engine), target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
-        tokens_(memo.Program.Tokens()) {}
+        tokens_(memo.Program.Tokens()), stop_(engine.Stop) {}
 
   FrameStack Frames;
   double X = 0, Y = 0;
@@ -83,7 +84,9 @@ class FastWalk {
 
   Outcome Run() {
     const double turnAngle = engine_.Settings.TurnAngle;
+    stop_.Now();
     while (!Frames.empty()) {
+      stop_.Tick();
       if (Moves >= StopAt) return Outcome::Stopped;
       if (TakeCheckpoints && Moves >= nextCheckpoint_) TakeCheckpoint();
       Frame& f = Frames.back();
@@ -101,7 +104,9 @@ class FastWalk {
             if (memo_.Tapeable[slot]) {
               const std::int32_t tape = TapeFor(t.Letter, d);
               if (tape >= 0) {
-                RunTape(memo_.Tapes[std::size_t(tape)], t.Letter, d);
+                const Tape& run = memo_.Tapes[std::size_t(tape)];
+                stop_.Tick(run.PackedLength);
+                RunTape(run, t.Letter, d);
                 break;
               }
             }
@@ -615,6 +620,7 @@ class FastWalk {
   FastMemo& memo_;
   bool exact_, build_, locked_;
   const std::vector<Token>& tokens_;
+  StopCheck stop_;
   // Saved positions of the groups open inside a tape when ops run one by one;
   // a tape opens fewer groups than it has ops.
   std::vector<double> pushed_ = std::vector<double>(M == Mode::Callback ? 2 * (MaxTapeOps + 1) : 0);
@@ -649,6 +655,20 @@ void StartWalk(FastWalk<M>& walk, const Engine& engine, const FastMemo& memo, st
   walk.Id = id;
   walk.Box = engine.Box;
   walk.StartRandom = engine.Random;
+}
+
+// Sets the pixels that any thread's mask has set, a row at a time so that a
+// stop is noticed on a large canvas too.
+void MergeMasks(const Engine& engine, const std::vector<std::vector<std::uint8_t>>& masks, const Fit& fit) {
+  const std::size_t width = std::size_t(fit.Width);
+  for (std::size_t row = 0; row < std::size_t(fit.Height); ++row) {
+    ThrowIfStopped(engine.Stop);
+    for (std::size_t i = row * width; i < (row + 1) * width; ++i) {
+      std::uint8_t any = 0;
+      for (const auto& mask : masks) any |= mask[i];
+      if (any) fit.Pixels[i] = fit.Value;
+    }
+  }
 }
 
 std::size_t ThreadCount(const Engine& engine) {
@@ -707,6 +727,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   queue.Done();
   work();
   for (std::thread& t : pool) t.join();
+  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
   if (failed) return false;
   FitBox box = engine.Box;
   counts = {};
@@ -786,6 +807,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
   work(0);
   for (std::thread& t : pool) t.join();
+  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
   if (failed) return false;
   counts = {};
   for (const TaskRecord& task : memo.Tasks) {
@@ -793,12 +815,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
     counts.Segments += task.Segments;
   }
   if (counts.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-  std::uint8_t* canvas = fit.Pixels;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    std::uint8_t any = 0;
-    for (const auto& mask : masks) any |= mask[i];
-    if (any) canvas[i] = fit.Value;
-  }
+  MergeMasks(engine, masks, fit);
   engine.Turtle = {last.X, last.Y, memo.Headings.Value(last.Id), memo.StepTable[0]};
   engine.Random.Skip(2 * counts.Moves);
   counts.Parallel = true;
@@ -866,6 +883,7 @@ bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, st
     Engine state;
     state.Settings = engine.Settings;
     state.Box = engine.Box;
+    state.Stop = engine.Stop;
     state.Turtle = turtle;
     state.Random = random;
     return state;
@@ -898,15 +916,12 @@ bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, st
   queue.Done();
   work(0);
   for (std::thread& t : pool) t.join();
+  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
   if (failed) return false;
   if (measureOnly) engine.Box = box;
   if (fit) {
     if (sum.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-    for (std::size_t i = 0; i < pixels; ++i) {
-      std::uint8_t any = 0;
-      for (const auto& mask : masks) any |= mask[i];
-      if (any) fit->Pixels[i] = fit->Value;
-    }
+    MergeMasks(engine, masks, *fit);
   }
   engine.Turtle = main.Turtle;
   engine.Random = main.Random;
@@ -958,6 +973,7 @@ bool FastTurtle::Applies(const Engine& engine) {
 
 PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
                            bool measureOnly) {
+  ThrowIfStopped(engine.Stop);
   if (depth > MaxMemoDepth) {
     // Far beyond the depth selector: tables per level would cost more than they save.
     const TokenProgram program(engine.Rules, text);
@@ -969,6 +985,7 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     engine.Memo = std::make_shared<FastMemo>(engine, text, depth);
   }
   FastMemo& memo = *engine.Memo;
+  memo.Stop = engine.Stop;
 
   // The drawing pass writes pixels itself where the target allows it and the
   // geometry cannot raise; otherwise each segment goes through PlotSegment.

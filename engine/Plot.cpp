@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/StopCheck.h"
 #include "engine/TurtleMath.h"
 #include "runtime/Errors.h"
 
@@ -20,6 +21,8 @@ std::int32_t PixelOf(long double value) {
 }
 
 void PlotSegment(Engine& engine, DrawTarget& target, double x1, double y1, double x2, double y2) {
+  // Each segment may repaint (mode 1) or cost the target more than the walk.
+  ThrowIfStopped(engine.Stop);
   const FitBox& box = engine.Box;
   const double width = StoreDouble(static_cast<long double>(box.MaxX) - box.MinX);
   const double height = StoreDouble(static_cast<long double>(box.MaxY) - box.MinY);

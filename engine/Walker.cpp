@@ -13,7 +13,9 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
   const std::vector<Token>& tokens = program.Tokens();
   TurtleState& turtle = engine_.Turtle;
   const double turnAngle = engine_.Settings.TurnAngle;
+  stop_.Now();
   while (!stack.empty()) {
+    stop_.Tick();
     Frame& f = stack.back();
     if (f.Pos >= f.End) {
       Return(stack);

@@ -8,6 +8,7 @@
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
 #include "engine/PixelAxis.h"
+#include "engine/StopCheck.h"
 #include "engine/TokenProgram.h"
 #include "engine/Turtle.h"
 
@@ -66,7 +67,7 @@ class Walker {
   Walker(Engine& engine, DrawTarget& target, bool measureOnly, SkipTable skip = {},
          const DirectRaster* raster = nullptr, GroupSplitter* splitter = nullptr, bool setsPen = true)
       : engine_(engine), target_(target), measureOnly_(measureOnly), skip_(skip), raster_(raster),
-        splitter_(splitter), penSet_(!setsPen) {}
+        splitter_(splitter), penSet_(!setsPen), stop_(engine.Stop) {}
 
   // Runs until the stack is empty. The bottom frame is the top call: nothing
   // is restored when it ends.
@@ -83,6 +84,7 @@ class Walker {
   const DirectRaster* raster_;
   GroupSplitter* splitter_;
   bool penSet_;
+  StopCheck stop_;
   PassCounts counts_;
   // The end of the last drawn segment and its pixel (none yet: NaN never equals).
   double lastX_ = __builtin_nan(""), lastY_ = __builtin_nan("");
