@@ -1,7 +1,10 @@
-// Writing the canvas to the -o file: which names are known and the one place
-// that turns the canvas into file bytes. Drawing is not done here.
+// Where the renderer's picture goes: the picture types it knows, by name and by
+// extension, and the one place that turns the canvas or the SVG document into
+// the bytes of a file or of standard output. Drawing is not done here.
 #pragma once
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -9,17 +12,23 @@
 
 namespace cli {
 
-// Whether the extension of path names a format the renderer writes (.bmp, .jpg,
-// .jpeg, .png, .svg).
-bool OutputFormatKnown(std::string_view path);
+enum class PictureFormat { Bmp, Jpeg, Png, Svg };
 
-// .svg: the drawing pass goes to an SVG document instead of the canvas.
-bool IsSvgOutput(std::string_view path);
+// The type a --format name or a file extension stands for (case ignored):
+// bmp, jpg, jpeg, png, svg.
+std::optional<PictureFormat> FormatNamed(std::string_view name);
 
-// Writes the canvas to path in the format of its extension. Throws rtl::Exception.
-void WriteOutputFile(const std::string& path, const rtl::Bitmap8& canvas);
+// The type of path's extension.
+std::optional<PictureFormat> FormatOfPath(std::string_view path);
 
-// Writes a finished SVG document to path. Throws rtl::Exception.
-void WriteSvgFile(const std::string& path, const std::string& document);
+// The names FormatNamed knows, for the help and the messages: "bmp|jpg|png|svg".
+std::string_view FormatNames();
+
+// Writes the canvas in format to path, replacing the file safely, or to out
+// when path is "-". Throws rtl::Exception; a failure of out throws OutputError.
+void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitmap8& canvas, std::ostream& out);
+
+// The same for a finished SVG document.
+void WriteSvg(const std::string& path, const std::string& document, std::ostream& out);
 
 }  // namespace cli

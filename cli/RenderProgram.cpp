@@ -3,10 +3,12 @@
 #include <charconv>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "cli/RenderOptions.h"
 #include "cli/RenderOutput.h"
+#include "cli/StandardOutput.h"
 #include "engine/DrawCommand.h"
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
@@ -64,20 +66,12 @@ class SvgTarget final : public engine::DrawTarget {
   engine::FitFrame Fit() const override { return fit_; }
   bool WantsFittedPoints() const override { return true; }
   void FittedSegment(long double column1, long double row1, long double column2, long double row2) override {
-    try {
-      writer_.AddSegment(double(column1), double(row1), double(column2), double(row2));
-    } catch (const rtl::Exception&) {
-      refused_ = true;
-      throw;
-    }
+    writer_.AddSegment(double(column1), double(row1), double(column2), double(row2));
   }
-  // The figure had more segments than the document may hold.
-  bool Refused() const { return refused_; }
 
  private:
   engine::FitFrame fit_;
   rtl::SvgWriter& writer_;
-  bool refused_ = false;
 };
 
 std::string Shortest(double value) {
@@ -86,65 +80,77 @@ std::string Shortest(double value) {
   return std::string(buffer, result.ptr);
 }
 
+void WriteStats(std::ostream& out, const engine::DrawStats& stats, const engine::FitBox& box) {
+  out << "{\"moves\":" << stats.Moves << ",\"segments\":" << stats.Segments << ",\"minx\":" << Shortest(box.MinX)
+      << ",\"maxx\":" << Shortest(box.MaxX) << ",\"miny\":" << Shortest(box.MinY)
+      << ",\"maxy\":" << Shortest(box.MaxY) << ",\"seconds\":" << Shortest(stats.MeasureSeconds + stats.DrawSeconds)
+      << ",\"measure_seconds\":" << Shortest(stats.MeasureSeconds)
+      << ",\"draw_seconds\":" << Shortest(stats.DrawSeconds) << "}\n";
+}
+
+// Draws the figure and writes the picture; a failed Draw writes nothing, so an
+// existing file stays as it was. Throws what the Draw or the output throws.
+void Draw(const RenderOptions& options, std::istream& in, std::ostream& out) {
+  engine::Engine& engine = engine::TheEngine();
+  engine.Settings.LineColor = options.LineColor;
+  engine.Random.Seed(options.Seed);
+  engine.Threads = options.Threads;
+  const engine::DrawFields fields = ResolveFields(options, BaseFields(options, in));
+  const bool svg = !options.Output.empty() && OutputFormat(options) == PictureFormat::Svg;
+  std::optional<rtl::SvgWriter> svgWriter;
+  std::optional<SvgTarget> svgTarget;
+  rtl::Bitmap8 canvas = StartCanvas(svg || options.Output.empty() ? 1 : options.CanvasSize, options.Frame);
+  CanvasTarget canvasTarget(canvas);
+  if (svg) {
+    svgWriter.emplace(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor,
+                      options.SvgMaxSegments);
+    svgTarget.emplace(options.CanvasSize, *svgWriter);
+  }
+  engine::DrawTarget& target = svg ? static_cast<engine::DrawTarget&>(*svgTarget) : canvasTarget;
+  const engine::DrawStats stats = engine::RunDrawCommand(engine, target, fields);
+  if (options.Stats) WriteStats(out, stats, engine.Box);
+  if (svg)
+    WriteSvg(options.Output, svgWriter->Finish(), out);
+  else if (!options.Output.empty())
+    WriteCanvas(options.Output, OutputFormat(options), canvas, out);
+}
+
+int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out) {
+  const RenderOptions options = ParseRenderOptions(args);
+  switch (options.Action) {
+    case RenderAction::Help:
+      out << HelpText();
+      break;
+    case RenderAction::Version:
+      out << ProgramName << ' ' << LSYS_VERSION << '\n';
+      break;
+    case RenderAction::Draw:
+      Draw(options, in, out);
+      break;
+  }
+  CheckOutput(out);
+  return 0;
+}
+
 }  // namespace
 
-int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
-  const std::optional<RenderOptions> options = ParseRenderOptions(args);
-  if (!options) {
-    err << Usage;
-    return 2;
-  }
-  engine::Engine& engine = engine::TheEngine();
-  engine.Settings.LineColor = options->LineColor;
-  engine.Random.Seed(options->Seed);
-  engine::DrawFields fields;
+int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
   try {
-    fields = ResolveFields(*options, BaseFields(*options));
+    return Run(args, in, out);
+  } catch (const UsageError& error) {
+    err << ProgramName << ": " << error.what() << "\nTry '" << ProgramName << " --help' for more information.\n";
+    return 2;
   } catch (...) {
+    // Out of memory included, wherever it happens: the canvas, the Draw, the encoders.
     err << rtl::ErrorBoxText(rtl::MessageOf(std::current_exception())) << '\n';
     return 1;
   }
-  const bool svg = IsSvgOutput(options->Output);
-  std::optional<rtl::SvgWriter> svgWriter;
-  std::optional<SvgTarget> svgTarget;
-  rtl::Bitmap8 canvas = StartCanvas(svg ? 1 : options->CanvasSize, options->Frame);
-  CanvasTarget canvasTarget(canvas);
-  if (svg) {
-    svgWriter.emplace(options->CanvasSize, options->CanvasSize, options->Frame, options->LineColor,
-                      options->SvgMaxSegments);
-    svgTarget.emplace(options->CanvasSize, *svgWriter);
-  }
-  engine::DrawTarget& target = svg ? static_cast<engine::DrawTarget&>(*svgTarget) : canvasTarget;
-  int status = 0;
-  try {
-    const engine::DrawStats stats = engine::RunDrawCommand(engine, target, fields);
-    if (options->Stats) {
-      const engine::FitBox& box = engine.Box;
-      out << "{\"moves\":" << stats.Moves << ",\"segments\":" << stats.Segments << ",\"minx\":" << Shortest(box.MinX)
-          << ",\"maxx\":" << Shortest(box.MaxX) << ",\"miny\":" << Shortest(box.MinY)
-          << ",\"maxy\":" << Shortest(box.MaxY) << ",\"seconds\":" << Shortest(stats.MeasureSeconds + stats.DrawSeconds)
-          << ",\"measure_seconds\":" << Shortest(stats.MeasureSeconds)
-          << ",\"draw_seconds\":" << Shortest(stats.DrawSeconds) << "}\n";
-    }
-  } catch (...) {
-    err << rtl::ErrorBoxText(rtl::MessageOf(std::current_exception())) << '\n';
-    status = 1;
-  }
-  // A refused SVG writes nothing; after any other error the figure drawn so
-  // far is written, as for the canvas.
-  if (svg && svgTarget->Refused()) return status;
-  if (!options->Output.empty()) {
-    try {
-      if (svg)
-        WriteSvgFile(options->Output, svgWriter->Finish());
-      else
-        WriteOutputFile(options->Output, canvas);
-    } catch (...) {
-      err << rtl::ErrorBoxText(rtl::MessageOf(std::current_exception())) << '\n';
-      status = 1;
-    }
-  }
-  return status;
+}
+
+int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+  std::istringstream nothing;
+  return RunRenderProgram(args, nothing, out, err);
 }
 
 }  // namespace cli

@@ -2,13 +2,18 @@
 // report, write the file. main() only supplies the streams.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
 namespace cli {
 
-// 0 done, 1 the Draw or the file failed (message on err), 2 bad usage.
+// 0 done, 1 the Draw or the output failed (message on err), 2 bad usage (the
+// fault named on err's first line). --params - reads in, -o - writes out.
+int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out,
+                     std::ostream& err);
+// The same with an empty standard input.
 int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "cli/RenderProgram.h"
+#include "cli/StandardOutput.h"
+#include "runtime/NumberConversion.h"
 
 int main(int argc, char** argv) {
-  // Numbers follow the user's locale, as in the window.
+  // Numbers follow the user's locale, as in the window, and take "." as well,
+  // so that scripts and the shipped examples read the same everywhere.
   std::setlocale(LC_NUMERIC, "");
+  rtl::AcceptDecimalPointInEveryLocale();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  return cli::RunRenderProgram(args, std::cout, std::cerr);
+  cli::DescriptorBuffer standardOutput(1);
+  std::ostream out(&standardOutput);
+  return cli::RunRenderProgram(args, std::cin, out, std::cerr);
 }

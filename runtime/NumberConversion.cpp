@@ -1,5 +1,6 @@
 #include "runtime/NumberConversion.h"
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,8 @@ locale_t CLocale() {
   return c;
 }
 
+std::atomic<bool> pointInEveryLocale{false};
+
 EConvertError NotAFloat(std::string_view text) {
   return EConvertError("'" + std::string(text) + "' は浮動小数点数ではありません");
 }
@@ -31,12 +34,15 @@ char DecimalSeparator() {
   return conv && conv->decimal_point && conv->decimal_point[0] ? conv->decimal_point[0] : '.';
 }
 
+void AcceptDecimalPointInEveryLocale() { pointInEveryLocale.store(true, std::memory_order_relaxed); }
+
 void RefreshLocaleSettings() {
   // DecimalSeparator() reads the locale each time, so nothing is cached here.
 }
 
 double StrToFloat(std::string_view text) {
   const char separator = DecimalSeparator();
+  const bool pointToo = pointInEveryLocale.load(std::memory_order_relaxed);
   std::size_t i = 0, end = text.size();
   while (i < end && text[i] == ' ') ++i;
   while (end > i && text[end - 1] == ' ') --end;
@@ -48,7 +54,7 @@ double StrToFloat(std::string_view text) {
     if (IsDigit(c)) {
       plain += c;
       digits = true;
-    } else if (c == separator && !point) {
+    } else if ((c == separator || (pointToo && c == '.')) && !point) {
       plain += '.';
       point = true;
     } else {

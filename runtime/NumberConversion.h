@@ -17,6 +17,13 @@ double StrToFloat(std::string_view text);
 // "$", "x" or "0x". EConvertError "'<text>' は整数ではありません" otherwise.
 std::int32_t StrToInt(std::string_view text);
 
+// From this call on, StrToFloat also takes "." as the decimal separator in a
+// locale whose own separator differs; still at most one separator per text, so
+// "1.5" and "1,5" are both 1.5 under a decimal comma and "1.000,5" is refused.
+// For the renderer, whose scripts and shipped files must not depend on the
+// locale; the window never calls it and follows the locale alone.
+void AcceptDecimalPointInEveryLocale();
+
 // The decimal separator of the C library's LC_NUMERIC locale.
 char DecimalSeparator();
 // Called when the user's locale settings change; the separator is read afresh.

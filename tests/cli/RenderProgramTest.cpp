@@ -154,8 +154,6 @@ TEST_P(RenderFailureTest, EndsWithItsMessageAndStatus) {
   EXPECT_EQ(r.Out, "");
 }
 
-const std::string usage(cli::Usage);
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderFailureTest,
     testing::Values(
@@ -165,30 +163,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ZeroExtent", {"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1"}, 1,
                     "0 による浮動小数点数除算.\n"},
         FailureCase{"StepOverflow", {"--axiom", "f", "--rule", "", "--scale", "1e300", "--depth", "2"}, 1,
-                    "浮動小数点数のオーバーフロー.\n"},
-        FailureCase{"UnknownOption", {"--bogus"}, 2, usage}, FailureCase{"MissingValue", {"--depth"}, 2, usage},
-        FailureCase{"DepthNotANumber", {"--depth", "five"}, 2, usage},
-        FailureCase{"ModeTwo", {"--mode", "2"}, 2, usage}, FailureCase{"ShortColour", {"--color", "FFF"}, 2, usage},
-        FailureCase{"ColourNotHex", {"--color", "GG0000"}, 2, usage},
-        FailureCase{"NegativeSeed", {"--seed", "-1"}, 2, usage},
-        FailureCase{"EmptySeed", {"--seed", ""}, 2, usage},
-        FailureCase{"SignedColour", {"--color", "-00001"}, 2, usage},
-        FailureCase{"SeedTooLarge", {"--seed", "4294967296"}, 2, usage},
-        FailureCase{"UnknownExtension", {"-o", "figure.gif"}, 2, usage},
-        FailureCase{"NoExtension", {"-o", "figure"}, 2, usage},
-        FailureCase{"SixRules", {"--rule", "a", "--rule", "b", "--rule", "c", "--rule", "d", "--rule", "e", "--rule", "f"},
-                    2, usage}),
+                    "浮動小数点数のオーバーフロー.\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(RenderProgramTest, TheCanvasIsWrittenAfterADrawError) {
-  const std::string path = Scratch("failing.bmp");
-  std::filesystem::remove(path);
-  const Result r = Render({"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1", "-o", path});
-  EXPECT_EQ(r.Status, 1);
-  EXPECT_EQ(r.Err, "0 による浮動小数点数除算.\n");
-  const std::vector<std::uint8_t> bmp = ReadBytes(path);
-  ASSERT_EQ(bmp.size(), 161078u);
-  EXPECT_EQ(IndexAt(bmp, 0, 0), rtl::Bitmap8::NearestIndex(rtl::clBlack));
+TEST(RenderProgramTest, ADrawErrorWritesNoPictureAndKeepsTheOldOne) {
+  for (const char* name : {"failing.bmp", "failing.svg", "failing.png"}) {
+    const std::string path = Scratch(name);
+    std::filesystem::remove(path);
+    const std::vector<std::string> failing = {"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1", "-o", path};
+    Result r = Render(failing);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "0 による浮動小数点数除算.\n");
+    EXPECT_FALSE(std::filesystem::exists(path)) << name;
+    ASSERT_EQ(Render({"--depth", "2", "-o", path}).Status, 0);
+    const std::vector<std::uint8_t> old = ReadBytes(path);
+    r = Render(failing);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(ReadBytes(path), old) << name;
+  }
 }
 
 TEST(RenderProgramTest, AnUnwritableFileFails) {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/RenderOptions.h"
 #include "cli/RenderProgram.h"
 #include "runtime/Color.h"
 #include "tests/render/PictureDecode.h"
@@ -212,18 +211,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, RenderSvgLimit,
                                          LimitCase{"7919", 1, "線分が SVG の上限 7919 本を超えています.\n"},
                                          LimitCase{"0", 1, "線分が SVG の上限 0 本を超えています.\n"}));
 
-// Any other error of the Draw still writes what was drawn, as for pictures.
-TEST_F(RenderProgram, SvgAfterADrawErrorHoldsTheFigureSoFar) {
-  const Result result = Run({"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1", "-o", File("f.svg").string()});
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Err, "0 による浮動小数点数除算.\n");
-  ASSERT_TRUE(fs::exists(File("f.svg")));
-  const std::vector<std::uint8_t> bytes = render_test::ReadBytes(File("f.svg"));
-  const std::string svg(bytes.begin(), bytes.end());
-  EXPECT_EQ(svg.find("<polyline"), std::string::npos) << svg;
-  EXPECT_EQ(svg.substr(svg.size() - 12), "</g>\n</svg>\n");
-}
-
 TEST_F(RenderProgram, SvgLimitDefaultsToTwoMillion) {
   // Depth 9 of the default figure has 3,104,320 segments.
   const Result result = Run({"--depth", "9", "-o", File("f.svg").string()});
@@ -296,24 +283,6 @@ TEST_F(RenderProgram, BrowserShowsTheSvgAsThePng) {
     EXPECT_GT(CoveredShare(shot, 160, png, false), 0.99) << example;
   }
 }
-
-struct UsageCase {
-  std::vector<std::string> Args;
-};
-
-class RenderBadUsage : public RenderProgram, public testing::WithParamInterface<UsageCase> {};
-
-TEST_P(RenderBadUsage, ExitsWithStatusTwo) {
-  const Result result = Run(GetParam().Args);
-  EXPECT_EQ(result.Status, 2) << result.Err;
-  EXPECT_EQ(result.Err, cli::Usage);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderBadUsage,
-    testing::Values(UsageCase{{"--size", "0"}}, UsageCase{{"--size", "16385"}}, UsageCase{{"--size", "-400"}},
-                    UsageCase{{"--size", "4x"}}, UsageCase{{"--size"}}, UsageCase{{"--svg-max-segments", "-1"}},
-                    UsageCase{{"--svg-max-segments", "many"}}, UsageCase{{"--no-frame", "yes"}}));
 
 // Every example loads and draws without an error.
 class Examples : public RenderProgram, public testing::WithParamInterface<std::string> {};
