@@ -7,12 +7,15 @@
 #include "cli/RenderProgram.h"
 #include "cli/StandardOutput.h"
 #include "runtime/NumberConversion.h"
+#include "runtime/SignalCleanup.h"
 
 int main(int argc, char** argv) {
   // Numbers follow the user's locale, as in the window, and take "." as well,
   // so that scripts and the shipped examples read the same everywhere.
   std::setlocale(LC_NUMERIC, "");
   rtl::AcceptDecimalPointInEveryLocale();
+  // Ctrl-C or a kill in the middle of a save leaves no temporary file.
+  rtl::SignalCleanup::Install();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   cli::DescriptorBuffer standardOutput(1);
   std::ostream out(&standardOutput);

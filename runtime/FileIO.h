@@ -1,5 +1,5 @@
-// The file layer: reads files into memory and replaces files safely (temporary
-// file, then rename). Throws the errors of FileErrors.h; knows no formats.
+// The file layer: reads files into memory and replaces files safely (see
+// FileReplacement.h for the rule). Throws the errors of FileErrors.h; knows no formats.
 #pragma once
 
 #include <cstddef>
@@ -17,11 +17,11 @@ namespace rtl {
 std::string ReadFileBytes(const std::string& path,
                           std::size_t stopAfterLineEnds = std::numeric_limits<std::size_t>::max());
 
-// Replaces the file at path with bytes, or creates it. The bytes go to a
-// temporary file in the same folder, which is flushed, closed and then renamed
-// over the target, keeping the target's permissions; on failure the temporary
-// file is removed and the old file is whole. Devices and other non-regular
-// files are written in place. Throws EReplaceFileError.
+// Replaces the file at path with bytes, or creates it: through a temporary file
+// renamed over the target where that keeps its owner, group, mode, extended
+// attributes and links, else written in place with the old bytes put back on
+// failure. Either way a failed save leaves the old file as it was. Devices and
+// pipes are written as they are. Throws EReplaceFileError.
 void ReplaceFile(const std::string& path, std::string_view bytes);
 void ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
