@@ -676,6 +676,21 @@ std::size_t ThreadCount(const Engine& engine) {
   return std::min<std::size_t>(std::max(1u, cores), 64);
 }
 
+// Starts work(t) on helper threads t = 1 .. count - 1, as many as the system
+// gives: a thread that cannot start (no memory for its stack) leaves its share
+// to the others and the caller's own, instead of ending the program.
+template <typename Work>
+std::vector<std::thread> StartHelpers(std::size_t count, Work& work) {
+  std::vector<std::thread> pool;
+  try {
+    pool.reserve(count);
+    for (std::size_t t = 1; t < count; ++t) pool.emplace_back(work, t);
+  } catch (const std::exception&) {
+    // std::system_error or std::bad_alloc: go on with the threads there are
+  }
+  return pool;
+}
+
 // The measuring pass on several threads: large groups become tasks of their
 // own. Every task records its checkpoints for the drawing pass. False when
 // some task could not go on exactly (the caller then measures in order).
@@ -717,8 +732,8 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
     }
   };
   queue.Starting();  // the main walk counts as running until it ends
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < ThreadCount(engine); ++t) pool.emplace_back(work);
+  auto helper = [&](std::size_t) { work(); };
+  std::vector<std::thread> pool = StartHelpers(ThreadCount(engine), helper);
   try {
     runTask(TaskStart{}, true);
   } catch (...) {
@@ -803,8 +818,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
       failed = true;
     }
   };
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  std::vector<std::thread> pool = StartHelpers(threads, work);
   work(0);
   for (std::thread& t : pool) t.join();
   ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
@@ -904,8 +918,7 @@ bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, st
     }
   };
   queue.Starting();
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  std::vector<std::thread> pool = StartHelpers(threads, work);
   Engine main = copyOf(engine.Turtle, engine.Random);
   try {
     FrameStack frames{{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
