@@ -1,62 +1,18 @@
-// The renderer on hostile arguments and parameter files: depths out of range
-// are clamped, every error ends with its message, as the error box shows it,
-// and status 1.
+// The renderer on hostile arguments, parameter files and outputs: depths out
+// of range are clamped, every error ends with its message, as the error box
+// shows it, and status 1; a failed run leaves the picture file as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "tests/cli/RenderChild.h"
 #include "tests/runtime/ScratchFolder.h"
 
 namespace {
-
-struct RenderRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Drain(int fd) {
-  std::string text;
-  std::array<char, 65536> buffer;
-  for (ssize_t count; (count = ::read(fd, buffer.data(), buffer.size())) > 0;) text.append(buffer.data(), count);
-  ::close(fd);
-  return text;
-}
-
-RenderRun Render(const std::vector<std::string>& arguments) {
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    std::vector<char*> argv{const_cast<char*>(RENDER_PATH)};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  RenderRun run;
-  // stderr stays small; stdout is read first so a large one cannot block the child.
-  run.out = Drain(out[0]);
-  run.err = Drain(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
 
 std::string ParamLines(const std::vector<std::string>& lines) {
   std::string bytes;
@@ -71,6 +27,8 @@ struct RenderCase {
   int status;
   std::string outPart;  // a part of the standard output, when the run succeeds
   std::string err;      // the whole error output
+  render_child::Setting setting = {};  // standard output elsewhere, a memory limit
+  std::string picture = "";            // "@FOLDER/NAME" of -o: it must hold these bytes before and after
 };
 
 void PrintTo(const RenderCase& row, std::ostream* out) { *out << row.name; }
@@ -99,6 +57,26 @@ std::vector<RenderCase> RenderCases() {
       {"ParamsFolder", {"--params", "@FOLDER"}, "", 1, "", "ファイルへのアクセスが拒否されました.\n"},
       {"ParamsMissing", {"--params", "@FOLDER/missing.dat"}, "", 1, "", "ファイルが見つかりません.\n"},
       {"ParamsNotAnInteger", {"--params", "@PARAMS"}, ParamLines({"7.0"}), 1, "", "'7.0' は整数ではありません.\n"},
+      {"FailedDrawKeepsTheBmp", {"--turn", "abc", "-o", "@FOLDER/keep.bmp"}, "", 1, "",
+       "'abc' は浮動小数点数ではありません.\n", {}, "@FOLDER/keep.bmp"},
+      {"FailedDrawKeepsTheSvg", {"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1", "-o", "@FOLDER/keep.svg"},
+       "", 1, "", "0 による浮動小数点数除算.\n", {}, "@FOLDER/keep.svg"},
+      {"SvgLimitKeepsTheSvg", {"--svg-max-segments", "10", "-o", "@FOLDER/keep.svg"}, "", 1, "",
+       "線分が SVG の上限 10 本を超えています.\n", {}, "@FOLDER/keep.svg"},
+      {"FailedDrawWritesNoPng", {"--start", "1e400", "-o", "@FOLDER/new.png"}, "", 1, "", "浮動小数点数のオーバーフロー.\n"},
+      {"StatsToAFullDisk", {"--depth", "1", "--stats"}, "", 1, "",
+       "lsystem-render: standard output: No space left on device.\n", {.OutputPath = "/dev/full"}},
+      {"StatsToAClosedOutput", {"--depth", "1", "--stats"}, "", 1, "",
+       "lsystem-render: standard output: Bad file descriptor.\n", {.OutputPath = "-"}},
+      {"PictureToAFullDisk", {"--size", "1000", "-o", "-", "--format", "bmp"}, "", 1, "",
+       "lsystem-render: standard output: No space left on device.\n", {.OutputPath = "/dev/full"}},
+      {"HelpToAFullDisk", {"--help"}, "", 1, "", "lsystem-render: standard output: No space left on device.\n",
+       {.OutputPath = "/dev/full"}},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      // The 16384 canvas alone takes 256 MB.
+      {"CanvasUnderAMemoryLimit", {"--size", "16384", "-o", "@FOLDER/keep.bmp"}, "", 1, "", "メモリが不足しています.\n",
+       {.MemoryKb = 200000}, "@FOLDER/keep.bmp"},
+#endif
   };
 }
 
@@ -109,21 +87,32 @@ TEST_P(HostileRenderTest, ClampsOrEndsWithTheMessage) {
   ScratchFolder folder;
   const std::string paramPath = folder / "params.dat";
   if (!row.params.empty()) ScratchFolder::Write(paramPath, row.params);
-  std::vector<std::string> arguments;
-  for (std::string argument : row.arguments) {
+  auto resolve = [&](std::string argument) {
     if (argument == "@PARAMS") argument = paramPath;
     if (argument.rfind("@FOLDER", 0) == 0) argument = folder.Path().string() + argument.substr(7);
-    arguments.push_back(argument);
-  }
-  const bool usesParams = std::find(row.arguments.begin(), row.arguments.end(), "--params") != row.arguments.end();
-  if (usesParams && Render({"--params"}).status == 2 && Render({"--params", folder / "none"}).status == 2) {
-    GTEST_SKIP() << "this renderer has no --params";
-  }
-  const RenderRun run = Render(arguments);
-  EXPECT_EQ(run.status, row.status) << run.err;
-  EXPECT_EQ(run.err, row.err);
+    return argument;
+  };
+  std::vector<std::string> arguments;
+  for (const std::string& argument : row.arguments) arguments.push_back(resolve(argument));
+  const std::string picture = row.picture.empty() ? "" : resolve(row.picture);
+  const std::string oldPicture = "the old picture, which must survive";
+  if (!picture.empty()) ScratchFolder::Write(picture, oldPicture);
+  const render_child::Run run = render_child::RunRender(arguments, row.setting);
+  EXPECT_EQ(run.Status, row.status) << run.Err;
+  EXPECT_EQ(run.Err, row.err);
   if (!row.outPart.empty()) {
-    EXPECT_NE(run.out.find(row.outPart), std::string::npos) << run.out;
+    EXPECT_NE(run.Out.find(row.outPart), std::string::npos) << run.Out;
+  }
+  if (!picture.empty()) {
+    EXPECT_EQ(ScratchFolder::Read(picture), oldPicture);
+  }
+  // A failed run leaves nothing beside the picture: no new file, no temporary file.
+  if (row.status != 0) {
+    std::vector<std::string> expected;
+    if (!row.params.empty()) expected.push_back("params.dat");
+    if (!picture.empty()) expected.push_back(std::filesystem::path(picture).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.Names(), expected);
   }
 }
 
