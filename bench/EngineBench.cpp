@@ -206,6 +206,19 @@ int main(int argc, char** argv) {
   Row("full Draw (both passes, raster), depth 10, 1 thread", moves10, single10.Seconds, limitPerMove, plainPerMove * 2, "<= 2.0");
   Row("full Draw (both passes, raster), depth 10, all cores", moves10, d10.Seconds, limitPerMove, plainPerMove * 2, "<= 2.0");
 
+  // The window's default depth: threads must not make it slower.
+  auto best5 = [](unsigned threads) {
+    DrawRun best = Draw(Fields(5), threads);
+    for (int i = 0; i < 20; ++i) {
+      const DrawRun run = Draw(Fields(5), threads);
+      if (run.Seconds < best.Seconds) best = run;
+    }
+    return best;
+  };
+  const DrawRun single5 = best5(1), all5 = best5(0);
+  Row("full Draw, depth 5, 1 thread", single5.Stats.Moves, single5.Seconds, limitPerMove, plainPerMove * 2, "");
+  Row("full Draw, depth 5, all cores", all5.Stats.Moves, all5.Seconds, limitPerMove, plainPerMove * 2, "<= 1 thread");
+
   const DrawRun noisy = Draw(Fields(10, "0.1"));
   const DrawRun noisySingle = Draw(Fields(10, "0.1"), 1);
   const double sines = Best(2, [&] { return SinesSeconds(noisy.Stats.Moves, sink); });

@@ -36,7 +36,7 @@ constexpr std::int32_t MaxMemoDepth = 4096;
 // Large groups become tasks of their own in a parallel pass: a group restores
 // the turtle, so its walk depends on nothing after it, and the box is a
 // minimum and maximum that any order gives alike.
-constexpr double MinParallelMoves = double(1 << 16);
+constexpr std::uint64_t MinParallelMoves = 1 << 16;
 // Deeply nested groups are never split off, and a bound looks at so many tokens at most.
 constexpr std::size_t MaxSpawnFrames = 64;
 constexpr std::uint32_t MaxBoundTokens = 1 << 16;
@@ -134,7 +134,6 @@ struct FastMemo {
     Tapes.reserve(MaxTapes);
     Ops.reserve(MaxArenaOps);
     PackedOps.reserve(2 * MaxArenaOps);
-    Headings.Reserve();
     Steps.push_back({0, 0, 0, 0});  // the zero step of packed ops that only open or close groups
     Analyse();
   }

@@ -1,5 +1,7 @@
 #include "engine/FastTurtle.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -612,7 +614,6 @@ class FastWalk {
     if constexpr (M == Mode::Measure) Box = engine_.Box;
     Random = engine_.Random;
     Id = memo_.Headings.Intern(engine_.Turtle.Heading, true);
-    if (Id < 0) throw std::runtime_error("too many headings");
   }
 
   Engine& engine_;
@@ -671,8 +672,16 @@ void MergeMasks(const Engine& engine, const std::vector<std::vector<std::uint8_t
   }
 }
 
+// The engine's thread count, or one per processor this process may run on:
+// its affinity mask (as taskset sets it), not every processor of the machine.
 std::size_t ThreadCount(const Engine& engine) {
-  const unsigned cores = engine.Threads != 0 ? engine.Threads : std::thread::hardware_concurrency();
+  unsigned cores = engine.Threads;
+  if (cores == 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
+                                                         : std::thread::hardware_concurrency();
+  }
   return std::min<std::size_t>(std::max(1u, cores), 64);
 }
 
@@ -691,11 +700,22 @@ std::vector<std::thread> StartHelpers(std::size_t count, Work& work) {
   return pool;
 }
 
+// Threads worth starting for a pass of so many moves: one below
+// MinParallelMoves, where starting them costs more than the pass saves; and
+// when each thread sets pixels in a mask of its own, no more than the moves
+// pay for in merging masks (about one move per pixel a mask).
+std::size_t ThreadsFor(const Engine& engine, std::uint64_t moves, std::size_t maskPixels) {
+  if (moves < MinParallelMoves) return 1;
+  const std::size_t threads = ThreadCount(engine);
+  if (maskPixels == 0) return threads;
+  return std::size_t(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(2, moves / maskPixels)));
+}
+
 // The measuring pass on several threads: large groups become tasks of their
 // own. Every task records its checkpoints for the drawing pass. False when
 // some task could not go on exactly (the caller then measures in order).
 bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                       PassCounts& counts) {
+                       std::size_t threads, PassCounts& counts) {
   TaskQueue<TaskStart> queue;
   std::mutex recordsLock;
   std::vector<TaskRecord> records;
@@ -733,7 +753,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   };
   queue.Starting();  // the main walk counts as running until it ends
   auto helper = [&](std::size_t) { work(); };
-  std::vector<std::thread> pool = StartHelpers(ThreadCount(engine), helper);
+  std::vector<std::thread> pool = StartHelpers(threads, helper);
   try {
     runTask(TaskStart{}, true);
   } catch (...) {
@@ -776,11 +796,14 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
     std::size_t Index;
   };
   std::vector<Chunk> chunks;
-  for (const TaskRecord& task : memo.Tasks)
+  std::uint64_t moves = 0;
+  for (const TaskRecord& task : memo.Tasks) {
     for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
-  const std::size_t threads = ThreadCount(engine);
-  if (threads < 2 || chunks.size() < 2) return false;
+    moves += task.Moves;
+  }
   const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
+  const std::size_t threads = ThreadsFor(engine, moves, pixels);
+  if (threads < 2 || chunks.size() < 2) return false;
   std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
@@ -866,11 +889,11 @@ bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, st
                     SkipTable skip, const Fit* fit, PassCounts& counts) {
   const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
   const std::uint64_t total = memo.TextMoves(base, memo.Program.End(TokenProgram::AxiomText), depth);
-  const std::size_t threads = ThreadCount(engine);
-  if (threads < 2 || total < (1u << 16) || total >= FastMemo::Saturated) return false;
+  const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
+  const std::size_t threads = ThreadsFor(engine, total, pixels);
+  if (threads < 2 || total >= FastMemo::Saturated) return false;
   TaskQueue<NoiseSplitter::Task> queue;
   NoiseSplitter splitter(memo, queue, std::max<std::uint64_t>(1 << 13, total / 512));
-  const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
   std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
   std::mutex resultLock;
   FitBox box = engine.Box;
@@ -1050,8 +1073,9 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     memo.CheckpointSpacing =
         std::uint64_t(std::clamp(size / 1024, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
     PassCounts counts;
-    if (ThreadCount(engine) > 1 && size >= MinParallelMoves && MeasureInParallel(engine, target, memo, depth, id, counts))
-      return counts;
+    const std::size_t threads =
+        ThreadsFor(engine, memo.TextMoves(base, memo.Program.End(TokenProgram::AxiomText), depth), 0);
+    if (threads > 1 && MeasureInParallel(engine, target, memo, depth, id, threads, counts)) return counts;
     memo.Tasks.clear();
     FastWalk<Mode::Measure> walk(engine, target, memo, true);
     StartWalk(walk, engine, memo, depth, id);

@@ -1,6 +1,7 @@
-// The fast walk for passes without noise: headings interned, whole expansions
-// replayed from recorded move tapes, the drawing pass split over threads. Its
-// results equal Walker's bit for bit; passes it cannot take exactly go to Walker.
+// The fast walk: headings interned, whole expansions replayed from recorded
+// move tapes (with noise each move still takes its sines), large passes split
+// over threads. Its results equal Walker's bit for bit; what it cannot take
+// exactly goes to Walker.
 #pragma once
 
 #include <cstdint>

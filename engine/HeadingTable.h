@@ -6,35 +6,32 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
 
-constexpr std::int32_t NoId = -1;        // heading table full, or not found when read-only
+constexpr std::int32_t NoId = -1;        // not found, when the table is only read
 constexpr std::int32_t OverflowId = -2;  // the turn overflows
 constexpr std::int32_t UnknownId = -3;   // transition not computed yet
-constexpr std::size_t MaxHeadings = 1 << 14;
 
 inline std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
 // Every distinct heading of a pass gets an id with its sine, cosine and the
-// results of single turns, so that no move computes a sine.
+// results of single turns, so that no move computes a sine. There is no cap:
+// entries live in blocks that never move, so walks on other threads may read
+// the entries they know while one thread adds (under the memo's lock).
 class HeadingTable {
  public:
-  std::size_t Size() const { return value_.size(); }
-  void Reserve() {
-    value_.reserve(MaxHeadings);
-    sin_.reserve(MaxHeadings);
-    cos_.reserve(MaxHeadings);
-    plus_.reserve(MaxHeadings);
-    minus_.reserve(MaxHeadings);
-  }
-  double Value(std::int32_t id) const { return value_[std::size_t(id)]; }
-  long double Sin(std::int32_t id) const { return sin_[std::size_t(id)]; }
-  long double Cos(std::int32_t id) const { return cos_[std::size_t(id)]; }
+  HeadingTable() { blocks_.reserve(MaxBlocks); }
+  std::size_t Size() const { return size_; }
+  double Value(std::int32_t id) const { return At(id).Value; }
+  long double Sin(std::int32_t id) const { return At(id).Sin; }
+  long double Cos(std::int32_t id) const { return At(id).Cos; }
 
-  // The id of a heading; NoId when it is new and may not be added.
+  // The id of a heading; NoId when it is new and may not be added. Adding
+  // fails only when memory runs out (std::bad_alloc).
   std::int32_t Intern(double heading, bool mayAdd);
 
   // The heading after a turn with the given repeat count, as the interpreter
@@ -42,9 +39,23 @@ class HeadingTable {
   std::int32_t Turn(std::int32_t id, std::uint32_t count, bool plus, double turnAngle, bool mayAdd);
 
  private:
-  std::vector<double> value_;
-  std::vector<long double> sin_, cos_;
-  std::vector<std::int32_t> plus_, minus_;
+  struct Entry {
+    long double Sin, Cos;
+    double Value;
+    std::int32_t Plus, Minus;  // after one turn without a count, or UnknownId
+  };
+  static constexpr int BlockBits = 12;
+  // 2^28 ids in all, far more than memory holds.
+  static constexpr std::size_t MaxBlocks = std::size_t(1) << (28 - BlockBits);
+
+  Entry& At(std::int32_t id) { return blocks_[std::size_t(id) >> BlockBits][std::size_t(id) & BlockMask]; }
+  const Entry& At(std::int32_t id) const {
+    return blocks_[std::size_t(id) >> BlockBits][std::size_t(id) & BlockMask];
+  }
+  static constexpr std::size_t BlockMask = (std::size_t(1) << BlockBits) - 1;
+
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  std::size_t size_ = 0;
   std::unordered_map<std::uint64_t, std::int32_t> index_;
 };
 

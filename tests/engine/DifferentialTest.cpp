@@ -200,7 +200,7 @@ TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
 TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
   const double pi = 3.14159265358979323846;
   const System systems[] = {
-      // more distinct headings than the fast walk keeps: Walker takes over mid-pass
+      // twenty thousand distinct headings before the first move
       {std::string(20000, '+') + "[a]f", {"a=f+f-g[+f]"}, 4, 0, 1e-7, 0.9, 0, 0, 1},
       // the position overflows inside a recorded expansion
       {"[a]+a", {"a=b", "b=ff"}, 2, pi / 2, pi / 2, 1e154, 0, 0, 2},
