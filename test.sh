@@ -6,9 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-build_tree build
+tree=${LSYS_BUILD_DIR:-build}
+# Whatever the tree held before (run.sh leaves the tests out), the tests are built.
+build_tree "$tree" -DLSYS_TESTS=ON
+[ "${LSYS_CONFIGURE_ONLY:-0}" = 1 ] && exit 0
 if [ "${LSYS_QUICK:-0}" != 1 ]; then
   scripts/sanitize.sh
   scripts/fuzz.sh 30
 fi
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir "$tree" --output-on-failure --no-tests=error -j"$(nproc)"

@@ -1,39 +1,72 @@
-# Shared by run.sh and test.sh: installs the Debian packages that are missing.
-# Source it, then call ensure_packages NAME...
+# Shared by run.sh, test.sh and the scripts they call: installs the Debian
+# packages that are missing and configures and builds a tree.
+# Source it, then call ensure_packages NAME... and build_tree DIR [CMAKE OPTION]...
+#
+# LSYS_BUILD_DIR  the tree of run.sh and test.sh (default: build)
+# LSYS_CONFIGURE_ONLY=1  configure the tree, build and start nothing
+# LSYS_NO_INSTALL=1  install no package, whatever is missing
 
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev
+  qt6-translations-l10n
   libjpeg62-turbo-dev
   libpng-dev
+  libcairo2-dev
+  libwebp-dev
+  libgif-dev
   fonts-ipafont-gothic
 )
 TEST_PACKAGES=(
   libgtest-dev
   libjpeg-turbo-progs
-  xvfb xdotool imagemagick
+  libx11-dev
+  xvfb xauth xdotool imagemagick
+  chromium
+  desktop-file-utils
+  webp gifsicle
   clang-14 libclang-rt-14-dev
   locales
 )
 
-ensure_packages() {
-  local missing=()
+missing_packages() {
   local pkg
   for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$pkg")
+      echo "$pkg"
     fi
   done
+}
+
+ensure_packages() {
+  [ "${LSYS_NO_INSTALL:-0}" = 1 ] && return 0
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
   local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      cat >&2 <<MESSAGE
+These Debian packages are missing: ${missing[*]}
+Installing them needs root, and sudo is not installed. Either run, as root:
+    apt-get install --no-install-recommends ${missing[*]}
+(or install sudo and give this user the right to use it), then run this
+script again; or run this script itself as root.
+MESSAGE
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "Installing missing packages: ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Configures DIR as a Release tree with the options given (a tree configured
+# before keeps its other settings), then builds it unless LSYS_CONFIGURE_ONLY=1.
 build_tree() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
+  [ "${LSYS_CONFIGURE_ONLY:-0}" = 1 ] && return 0
   cmake --build "$dir" -j"$(nproc)"
 }
