@@ -1,6 +1,6 @@
 // Hostile parameter and picture files: a single 100 MB line, binary garbage, a
-// folder chosen as the file, named pipes, and files or folders that vanish
-// between the dialog and the open. Each row ends with the right message, or loads.
+// folder chosen as the file, named pipes, a loop of links, and files or folders
+// that vanish between the dialog and the open. Each row ends with the right message, or loads.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -68,6 +68,12 @@ std::string Pipe(const ScratchFolder& folder) {
   return path;
 }
 
+std::string LinkLoop(const ScratchFolder& folder) {
+  std::filesystem::create_symlink("b.dat", folder.Path() / "a.dat");
+  std::filesystem::create_symlink("a.dat", folder.Path() / "b.dat");
+  return folder / "a.dat";
+}
+
 std::string Quoted(const std::string& text) { return "'" + text + "' は整数ではありません"; }
 
 const std::string& HundredMegabytes() {
@@ -128,6 +134,14 @@ std::vector<FileCase> FileCases() {
        [](const std::string&) { return std::string("I/O エラー (6)"); }},
       {"PipeWithoutReaderAsPicture", Action::SavePicture, [](const ScratchFolder& folder) { return Pipe(folder); },
        [](const std::string& path) { return "ファイル \"" + path + "\" を作成できません。No such device or address"; }},
+      // Two links naming each other: an overwrite through them fails, and the
+      // save must not replace the link by a file instead.
+      {"LinkLoopToSave", Action::SaveParams, [](const ScratchFolder& folder) { return LinkLoop(folder); },
+       [](const std::string&) { return std::string("I/O エラー (40)"); }},
+      {"LinkLoopAsPicture", Action::SavePicture, [](const ScratchFolder& folder) { return LinkLoop(folder); },
+       [](const std::string& path) {
+         return "ファイル \"" + path + "\" を作成できません。Too many levels of symbolic links";
+       }},
   };
 }
 
