@@ -245,6 +245,29 @@ int main(int argc, char** argv) {
   std::printf("|   %-50s | %11s | %8s | %8s | %7s | %9.1f | %s |\n", "engine faster than the token walk by", "", "",
               "", "", turnWalker / turnFast, "gains");
 
+  // Turns that lead to no move, and a real turn-heavy figure whose headings
+  // drift: a Koch curve with redundant turns.
+  auto system = [](const char* axiom, const std::string& rule, const char* turn, int depth) {
+    engine::DrawFields fields = engine::DefaultFields();
+    fields.Edit[1] = turn;
+    fields.Edit[4] = axiom;
+    fields.Edit[5] = rule;
+    fields.Edit[6] = fields.Edit[7] = fields.Edit[8] = fields.Edit[9] = "";
+    fields.Depth = depth;
+    return fields;
+  };
+  for (const auto& [name, fields] :
+       {std::pair{"a = 500 x +a, depth 14, full Draw, 1 thread", system("a", "a=" + std::string(500, '+') + "a", "36", 14)},
+        std::pair{"a = +a+a+a+a+a, depth 14, full Draw, 1 thread", system("a", "a=+a+a+a+a+a", "36", 14)}}) {
+    const DrawRun run = Draw(fields, 1);
+    std::printf("| %-52s | %11llu | %8.3f | %8s | %7s | %9s | %s |\n", name,
+                static_cast<unsigned long long>(run.Stats.Segments), run.Seconds, "", "", "", "< 1 s, 0 segments");
+  }
+  const engine::DrawFields koch = system("f", "f=+-f2+-f3-+2-3+-f+-+-+f-+", "60", quick ? 10 : 12);
+  const DrawRun kochSingle = Draw(koch, 1), kochAll = Draw(koch, 0);
+  Row("Koch with redundant turns, full Draw, 1 thread", kochSingle.Stats.Moves, kochSingle.Seconds, limitPerMove, 0, "<= 1.5");
+  Row("Koch with redundant turns, full Draw, all cores", kochAll.Stats.Moves, kochAll.Seconds, limitPerMove, 0, "");
+
   if (!quick) {
     Row("full Draw, depth 14, all cores", deep.Stats.Moves, deep.Seconds, limitPerMove, plainPerMove * 2, "< 60 s");
     std::printf("\ndepth 14: %.1f s (measuring %.1f s, drawing %.1f s), peak memory %.1f MB (target < 64 MB)\n",

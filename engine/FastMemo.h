@@ -71,6 +71,10 @@ void Pack(const std::vector<std::uint32_t>& raw, std::vector<std::uint32_t>& pac
 
 constexpr std::int32_t Unbuilt = -1, Failed = -2;
 
+// What the expansion of a letter at a depth does: nothing at all, some
+// turns but no move, or moves.
+enum : std::uint8_t { EffectNone = 0, EffectMoves = 1, EffectTurnsOnly = 2 };
+
 struct Checkpoint {
   FrameStack Frames;
   double X, Y;
@@ -114,6 +118,11 @@ struct FastMemo {
   std::uint64_t CheckpointSpacing = MaxCheckpointSpacing;
   std::vector<double> Bound;      // moves and group marks per letter and depth, at most
   std::vector<std::uint64_t> ExactMoves;  // moves per letter and depth, saturated
+  std::vector<double> Turns;      // turn tokens per letter and depth, at most
+  double TurnSize = 0;            // the largest change of heading one turn token makes
+  // Set when a walk passed over turns that no move follows: the pass's final
+  // heading is then not the interpreter's (nothing drawn depends on it).
+  mutable std::atomic<bool> TurnsLeftOut{false};
   std::mutex Lock;                // around building, in a parallel measuring pass
   const std::atomic<bool>* Stop = nullptr;  // the running pass's stop flag, looked at per recorded tape
 
@@ -135,6 +144,11 @@ struct FastMemo {
     Ops.reserve(MaxArenaOps);
     PackedOps.reserve(2 * MaxArenaOps);
     Steps.push_back({0, 0, 0, 0});  // the zero step of packed ops that only open or close groups
+    Turns.assign(26 * std::size_t(levels + 1), 0);
+    bool counts = false;
+    for (const Token& t : Program.Tokens()) counts = counts || t.Kind == TokenKind::Digits;
+    // A count is at most 2^31 in size.
+    TurnSize = std::fabs(static_cast<double>((counts ? 0x1p31L : 1.0L) * turnAngle_));
     Analyse();
   }
 
@@ -220,8 +234,22 @@ struct FastMemo {
           if (tokens[i].Kind == TokenKind::Close && open-- == 0) end = i;
         }
         ExactMoves[Slot(l, d)] = TextMoves(Program.Begin(l), end, d - 1);
+        CountTurns(l, d, end);
       }
   }
+
+  // Turns[l, d] over the tokens the expansion runs (up to end), and the
+  // expansions that turn without moving marked EffectTurnsOnly.
+  void CountTurns(int letter, std::int32_t depth, std::uint32_t end);
+
+  // Whether the expansion of letter at depth, met at the top of frames from
+  // the given heading, leads to no move: nothing moves after it before its
+  // group or the figure ends, and no turn up to there can overflow. Passing
+  // over it then changes nothing drawn, measured or drawn at random.
+  bool LeadsNowhere(const FrameStack& frames, int letter, std::int32_t depth, double heading) const;
+  // Whether the tokens from `from` to the end of their scope (to, or the first
+  // "]" that closes no group) at depth make no move; adds their turns.
+  bool QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_t depth, double& turns) const;
 
   static constexpr std::uint64_t Saturated = std::uint64_t(1) << 62;
 

@@ -102,7 +102,9 @@ class FastWalk {
           if (f.Depth > 0) {
             const std::int32_t d = f.Depth;
             const std::size_t slot = memo_.Slot(t.Letter, d);
-            if (!memo_.Effect[slot]) break;
+            const std::uint8_t effect = memo_.Effect[slot];
+            if (effect == EffectNone) break;
+            if (effect == EffectTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings.Value(Id))) break;
             if (memo_.Tapeable[slot]) {
               const std::int32_t tape = TapeFor(t.Letter, d);
               if (tape >= 0) {
@@ -1007,22 +1009,10 @@ bool FastTurtle::Applies(const Engine& engine) {
   return engine.Settings.Noise == 0 && !(engine.Turtle.X == 0 && std::signbit(engine.Turtle.X));
 }
 
-PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
-                           bool measureOnly) {
-  ThrowIfStopped(engine.Stop);
-  if (depth > MaxMemoDepth) {
-    // Far beyond the depth selector: tables per level would cost more than they save.
-    const TokenProgram program(engine.Rules, text);
-    const std::uint32_t base = program.Begin(TokenProgram::AxiomText);
-    FrameStack frames{{base, 0, program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
-    return Walker(engine, target, measureOnly).Run(program, frames);
-  }
-  if (!engine.Memo || !engine.Memo->Matches(engine, text, depth)) {
-    engine.Memo = std::make_shared<FastMemo>(engine, text, depth);
-  }
-  FastMemo& memo = *engine.Memo;
-  memo.Stop = engine.Stop;
+namespace {
 
+// One pass once the memo matches the pass.
+PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, bool measureOnly) {
   // The drawing pass writes pixels itself where the target allows it and the
   // geometry cannot raise; otherwise each segment goes through PlotSegment.
   rtl::Bitmap8* bitmap = measureOnly ? nullptr : target.DirectBitmap();
@@ -1050,7 +1040,7 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
   const std::int32_t id = FastTurtle::Applies(engine) ? memo.Headings.Intern(engine.Turtle.Heading, true) : NoId;
   if (!memo.StepsFinite || id < 0) {
     SkipTable skip;
-    if (memo.StepsFinite && depth > 0) skip = {&memo.Effect, std::size_t(depth) + 1};
+    if (memo.StepsFinite && depth > 0) skip.Memo = &memo;
     PassCounts counts;
     if (memo.StepsFinite && (measureOnly || direct) &&
         WalkInParallel(engine, target, memo, depth, measureOnly, skip, direct ? &fit : nullptr, counts))
@@ -1115,6 +1105,29 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
   if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, false);
   walk.Publish(0, 2 * walk.Moves);
   return {walk.Moves, walk.Segments};
+}
+
+}  // namespace
+
+PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
+                           bool measureOnly) {
+  ThrowIfStopped(engine.Stop);
+  if (depth > MaxMemoDepth) {
+    // Far beyond the depth selector: tables per level would cost more than they save.
+    const TokenProgram program(engine.Rules, text);
+    const std::uint32_t base = program.Begin(TokenProgram::AxiomText);
+    FrameStack frames{{base, 0, program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    return Walker(engine, target, measureOnly).Run(program, frames);
+  }
+  if (!engine.Memo || !engine.Memo->Matches(engine, text, depth)) {
+    engine.Memo = std::make_shared<FastMemo>(engine, text, depth);
+  }
+  FastMemo& memo = *engine.Memo;
+  memo.Stop = engine.Stop;
+  memo.TurnsLeftOut = false;
+  PassCounts counts = RunOnMemo(engine, target, memo, depth, measureOnly);
+  counts.TurnsLeftOut = memo.TurnsLeftOut;
+  return counts;
 }
 
 }  // namespace engine

@@ -15,6 +15,9 @@ struct PassCounts {
   std::uint64_t Moves = 0;
   std::uint64_t Segments = 0;
   bool Parallel = false;  // the pass ran on several threads
+  // Turns that lead to no move were passed over: the final heading is not the
+  // interpreter's, all else is.
+  bool TurnsLeftOut = false;
 };
 
 // One pass over text. Measuring: every drawn segment extends engine.Box.

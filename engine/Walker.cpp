@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FastMemo.h"
 #include "engine/Plot.h"
 #include "engine/TurtleMath.h"
 #include "runtime/Errors.h"
@@ -25,7 +26,11 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
     switch (t.Kind) {
       case TokenKind::Letter:
         if (f.Depth > 0) {
-          if (skip_.Effect && !(*skip_.Effect)[std::size_t(t.Letter) * skip_.Stride + std::size_t(f.Depth)]) break;
+          if (skip_.Memo) {
+            const std::uint8_t effect = skip_.Memo->Effect[skip_.Memo->Slot(t.Letter, f.Depth)];
+            if (effect == EffectNone) break;
+            if (effect == EffectTurnsOnly && skip_.Memo->LeadsNowhere(stack, t.Letter, f.Depth, turtle.Heading)) break;
+          }
           const std::uint32_t base = program.Begin(t.Letter);
           const std::int32_t depthBelow = f.Depth - 1;
           const double saved = turtle.StepLength;

@@ -41,11 +41,13 @@ struct DirectRaster {
   std::int32_t Row(double y) const { return Rows(-y); }
 };
 
-// Letters whose expansion at a depth neither moves nor turns, and whose steps
-// stay finite: they can be passed over. Indexed letter * Stride + depth.
+struct FastMemo;
+
+// Where the walk may pass over expansions that change nothing drawn: those
+// that neither move nor turn, and those whose turns lead to no move. Only for
+// a pass whose steps stay finite.
 struct SkipTable {
-  const std::vector<std::uint8_t>* Effect = nullptr;
-  std::size_t Stride = 0;
+  const FastMemo* Memo = nullptr;
 };
 
 // Hands large groups of a pass with noise to other threads: a group restores

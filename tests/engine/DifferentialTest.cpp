@@ -129,7 +129,11 @@ void ExpectSame(const System& s) {
   EXPECT_EQ(Bits(fast.Box.MaxY), Bits(plain.Box.MaxY));
   EXPECT_EQ(Bits(fast.Turtle.X), Bits(plain.Turtle.X));
   EXPECT_EQ(Bits(fast.Turtle.Y), Bits(plain.Turtle.Y));
-  EXPECT_EQ(Bits(fast.Turtle.Heading), Bits(plain.Turtle.Heading));
+  // Turns that lead to no move may be passed over: the one thing they change
+  // is the final heading.
+  if (!fast.Measured.TurnsLeftOut && !fast.Drawn.TurnsLeftOut) {
+    EXPECT_EQ(Bits(fast.Turtle.Heading), Bits(plain.Turtle.Heading));
+  }
   EXPECT_EQ(Bits(fast.Turtle.StepLength), Bits(plain.Turtle.StepLength));
   EXPECT_EQ(fast.RandomState, plain.RandomState);
   EXPECT_TRUE(fast.Pixels == plain.Pixels) << "rasters differ";
@@ -166,6 +170,16 @@ TEST(DifferentialTest, ChosenSystemsMatchTheReference) {
       // the same two with noise, which takes each move's sines in order
       {"a", {"a=f[+a]-a"}, 6, 0, 0.5, 1e80, 0.1, 0, 4},
       {"fg[f]", {"g=gggggggggg"}, 6, 0.3, 0.1, 1, 0.2, 0, 2},
+      // turns that lead to no move: at the end, before a "]", after the last
+      // move of a group, before moves, and with turns so large they overflow
+      {"a", {"a=" + std::string(500, '+') + "a"}, 2, 0, 0.1, 1, 0, 0, 12},
+      {"f[fa]fa", {"a=+a-a+", "f=f"}, 6, 0.3, 0.7, 0.9, 0, 0, 13},
+      {"[b]a", {"a=+a-a+", "b=f[fa]fa"}, 5, 0.3, 0.7, 0.9, 0.1, 0, 14},
+      {"a[f3a]f", {"a=+a2-a+"}, 4, 0.3, 0.7, 0.9, 0, 0, 15},
+      {"fa", {"a=+a+a"}, 6, 0, 3e306, 1, 0, 0, 16},
+      {"fa", {"a=+a+a"}, 6, 0, 1e306, 1, 0, 0, 16},
+      {"fa", {"a=+a+a"}, 6, 0, 1e304, 1, 0, 0, 17},
+      {"fa]f", {"a=+a+a"}, 6, 0, 1e304, 1, 0, 1, 18},
       // noise with groups opening and closing between moves, and a stray "]"
       {"a[b]f", {"a=[f[+f]]g[[b]]-f]f", "b=f|[g]+f"}, 5, 0.2, 0.4, 0.8, 0.15, 0, 8},
   };
@@ -212,6 +226,23 @@ TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
       {"[f]+[f]+[f]+[f]", {"f=ffff"}, 8, 0, 0.5, 1e38, 0.1, 0, 5},
   };
   for (const System& s : systems) ExpectSame(s);
+}
+
+TEST(DifferentialTest, TurnsThatLeadNowhereAreNotWalked) {
+  // 500^14 turns for the reference; nothing for the engine, on every path.
+  for (const double noise : {0.0, 0.1})
+    for (const unsigned threads : {0u, 1u}) {
+      const System s{"a", {"a=" + std::string(500, '+') + "a"}, 14, 0, 0.1, 1, noise, 0, 19, threads};
+      engine::Engine e;
+      e.Random.Seed(s.Seed);
+      const std::uint32_t seeded = e.Random.State();
+      const Outcome fast = RunSystem(s, enginetest::RunEngine);
+      EXPECT_EQ(fast.Error, std::nullopt);
+      EXPECT_EQ(fast.Measured.Moves, 0u);
+      EXPECT_EQ(fast.Drawn.Segments, 0u);
+      EXPECT_TRUE(fast.Measured.TurnsLeftOut);
+      EXPECT_EQ(fast.RandomState, seeded);
+    }
 }
 
 TEST(DifferentialTest, ASecondDrawReusesNothingStale) {
