@@ -86,13 +86,13 @@ void Params(RenderOptions& options, std::string_view name, std::string_view valu
 }
 
 const Option Options[] = {
-    {"--axiom", "", "TEXT", "the axiom (field 5)", Field<4>},
+    {"--axiom", "", "TEXT", "the axiom", Field<4>},
     {"--rule", "", "TEXT", "a rule such as F=F+F--F+F, up to 5; the first given\nreplaces all the default rules", Rule},
     {"--depth", "", "N", "recursion depth, clamped to 0..14 (default 5)", Depth},
-    {"--start", "", "TEXT", "start angle in degrees (field 1)", Field<0>},
-    {"--turn", "", "TEXT", "turn angle in degrees (field 2)", Field<1>},
-    {"--scale", "", "TEXT", "step-size factor per expansion (field 3)", Field<2>},
-    {"--noise", "", "TEXT", "angular noise in radians (field 4)", Field<3>},
+    {"--start", "", "TEXT", "start angle in degrees", Field<0>},
+    {"--turn", "", "TEXT", "turn angle in degrees", Field<1>},
+    {"--scale", "", "TEXT", "step-size factor per expansion", Field<2>},
+    {"--noise", "", "TEXT", "angular noise in radians", Field<3>},
     {"--mode", "", "0|1", "0 draws at once, 1 segment by segment (same picture)", Mode},
     {"--color", "", "RRGGBB", "line colour in hexadecimal (default 0000FF)", Color},
     {"--seed", "", "N", "seed of the noise, 0..4294967295 (default 0)",

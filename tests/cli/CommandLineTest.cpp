@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/RenderOptions.h"
 #include "tests/cli/RenderChild.h"
 
 namespace {
@@ -140,5 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SixRules", {"--rule", "a", "--rule", "b", "--rule", "c", "--rule", "d", "--rule", "e", "--rule", "f"},
                     2, Err, "lsystem-render: --rule: at most 5 rules, 'f' is the 6th"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// The README shows the options as --help prints them, indented as a code block
+// between two markers.
+TEST(CommandLineHelp, IsTheReadmes) {
+  const std::string readme = FileText(LSYS_SOURCE_DIR "/README.md");
+  const std::string begin = "<!-- lsystem-render --help -->\n", end = "<!-- end of --help -->";
+  const std::size_t from = readme.find(begin), to = readme.find(end);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string shown;
+  std::istringstream lines(readme.substr(from + begin.size(), to - from - begin.size()));
+  for (std::string line; std::getline(lines, line);) shown += (line.starts_with("    ") ? line.substr(4) : line) + "\n";
+  EXPECT_EQ(shown, cli::HelpText()) << "README.md: paste lsystem-render --help, indented by four spaces";
+}
 
 }  // namespace
