@@ -97,6 +97,8 @@ std::int32_t StrToInt(std::string_view text) {
     i += 2;
   }
   if (i >= text.size()) throw fail();
+  // One to eight hexadecimal digits, leading zeros included.
+  if (hex && text.size() - i > 8) throw fail();
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];

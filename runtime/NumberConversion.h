@@ -13,8 +13,8 @@ namespace rtl {
 // EOverflow when the value does not fit a double.
 double StrToFloat(std::string_view text);
 
-// Optional leading spaces, optional sign, decimal digits or hexadecimal after
-// "$", "x" or "0x". EConvertError "'<text>' は整数ではありません" otherwise.
+// Optional leading spaces, optional sign, decimal digits or one to eight
+// hexadecimal digits after "$", "x" or "0x". EConvertError "'<text>' は整数ではありません" otherwise.
 std::int32_t StrToInt(std::string_view text);
 
 // From this call on, StrToFloat also takes "." as the decimal separator in a

@@ -87,8 +87,7 @@ inline std::optional<std::int32_t> IntegerValue(std::string_view text) {
   if (prefix > 0) {
     i += prefix;
     if (i == n) return std::nullopt;
-    // Leading zeros do not count towards the eight digits: "$000000001" is 1.
-    while (i + 1 < n && text[i] == '0') ++i;
+    // One to eight digits, leading zeros included: "$000000001" is no integer.
     if (n - i > 8) return std::nullopt;
     std::uint32_t value = 0;
     for (; i < n; ++i) {

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Valid, StrToIntTest,
                                          IntCase{"$1F", 31}, IntCase{"x10", 16}, IntCase{"0x10", 16},
                                          IntCase{"0XfF", 255}, IntCase{"2147483647", 2147483647},
                                          IntCase{"-2147483648", -2147483647 - 1}, IntCase{"$FFFFFFFF", -1},
-                                         IntCase{"007", 7}));
+                                         IntCase{"007", 7}, IntCase{"$00000001", 1}));
 
 class StrToIntErrorTest : public testing::TestWithParam<const char*> {};
 
@@ -101,6 +101,6 @@ TEST_P(StrToIntErrorTest, NamesTheWholeText) {
 
 INSTANTIATE_TEST_SUITE_P(Invalid, StrToIntErrorTest,
                          testing::Values("", " ", "5 ", "1.0", "abc", "2147483648", "-2147483649", "$", "0x",
-                                         "$100000000", "1e3", "--1"));
+                                         "$100000000", "$000000001", "0x000000000", "1e3", "--1"));
 
 }  // namespace
