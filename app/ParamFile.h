@@ -7,22 +7,31 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/TextEncoding.h"
+
 inline constexpr std::string_view ParamFilter = "Data files (*.dat)|*.DAT|All files (*.*)|*.*";
 inline constexpr std::string_view ParamDefaultExt = "dat";
 
-// Receives what a load reads: the depth first, then the fields in order.
+// Receives what a load reads: the file's encoding, the depth, then the
+// fields in order, each as the bytes of its line.
 class ParamSink {
  public:
   virtual ~ParamSink() = default;
+  // The encoding the lines are shown in; a receiver that keeps only the
+  // bytes ignores it.
+  virtual void SetEncoding(rtl::TextEncoding /*encoding*/) {}
   virtual void SetDepth(std::int32_t depth) = 0;                    // raw value; the receiver clamps
-  virtual void SetField(int index, const std::string& text) = 0;   // index 0 = Edit1 .. 9 = Edit10
+  virtual void SetField(int index, const std::string& bytes) = 0;  // index 0 = Edit1 .. 9 = Edit10
 };
 
-// The file's bytes: depth, then the fields, each line ending in CR LF.
+// The file's bytes: depth, then the fields, each line ending in CR LF. A
+// field gives only what a line can carry (rtl::FieldLine), so the file
+// always has eleven line ends.
 std::string FormatParamFile(std::int32_t depth, const std::array<std::string, 10>& fields);
 
 // Reads the bytes of a parameter file into sink. Line 1 is converted before
-// anything reaches the sink; throws rtl::EConvertError when it is no integer.
+// anything reaches the sink; throws rtl::EConvertError, quoting the line as
+// shown in the file's encoding, when it is no integer.
 void ReadParamFile(std::string_view bytes, ParamSink& sink);
 
 // Throw the rtl errors of the file layer with their messages.

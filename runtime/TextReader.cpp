@@ -1,9 +1,11 @@
 #include "runtime/TextReader.h"
 
 namespace rtl {
+namespace {
+constexpr char ctrlZ = '\x1a';
+}
 
 std::string TextReader::ReadLine() {
-  static constexpr char ctrlZ = '\x1a';
   std::string text;
   bool textEnded = false;
   while (position_ < bytes_.size()) {
@@ -17,6 +19,12 @@ std::string TextReader::ReadLine() {
     text += c;
   }
   return text;
+}
+
+std::string FieldLine(std::string_view text) {
+  std::string line(text.substr(0, text.find_first_of("\r\n")));
+  std::erase(line, ctrlZ);
+  return line;
 }
 
 }  // namespace rtl

@@ -26,4 +26,9 @@ class TextReader {
   std::size_t position_ = 0;
 };
 
+// What one line of the file can carry of text: up to its first CR or LF,
+// without Ctrl-Z. The same in UTF-8 and CP932, whose second bytes are never
+// one of these.
+std::string FieldLine(std::string_view text);
+
 }  // namespace rtl

@@ -22,7 +22,12 @@ constexpr int LineCount = 11;
 // Keeps what a load hands over and checks the order: depth, then fields 0 to 9.
 class RecordingSink : public ParamSink {
  public:
+  void SetEncoding(rtl::TextEncoding encoding) override {
+    FUZZ_CHECK(!encoding_ && !depth_, "the encoding came twice or after the depth");
+    encoding_ = encoding;
+  }
   void SetDepth(std::int32_t depth) override {
+    FUZZ_CHECK(encoding_.has_value(), "the depth came before the encoding");
     FUZZ_CHECK(!depth_ && fields_.empty(), "the depth came twice or after a field");
     depth_ = depth;
   }
@@ -31,11 +36,13 @@ class RecordingSink : public ParamSink {
     FUZZ_CHECK(index == static_cast<int>(fields_.size()), "fields out of order");
     fields_.push_back(text);
   }
-  bool Untouched() const { return !depth_ && fields_.empty(); }
+  bool Untouched() const { return !encoding_ && !depth_ && fields_.empty(); }
+  std::optional<rtl::TextEncoding> Encoding() const { return encoding_; }
   std::optional<std::int32_t> Depth() const { return depth_; }
   const std::vector<std::string>& Fields() const { return fields_; }
 
  private:
+  std::optional<rtl::TextEncoding> encoding_;
   std::optional<std::int32_t> depth_;
   std::vector<std::string> fields_;
 };
@@ -84,9 +91,19 @@ bool WellFormedUtf8(std::string_view text) {
 void CheckDecoding(std::string_view line) {
   const bool wellFormed = WellFormedUtf8(line);
   FUZZ_CHECK(rtl::IsValidUtf8(line) == wellFormed, "IsValidUtf8 disagrees with the UTF-8 table");
-  const std::string decoded = rtl::TextToUtf8(line);
-  FUZZ_CHECK(WellFormedUtf8(decoded), "a decoded line is no UTF-8");
-  if (wellFormed) FUZZ_CHECK(decoded == line, "valid UTF-8 changed in decoding");
+  for (const rtl::TextEncoding encoding : {rtl::TextEncoding::Utf8, rtl::TextEncoding::Cp932}) {
+    const std::string decoded = rtl::DecodeText(line, encoding);
+    FUZZ_CHECK(WellFormedUtf8(decoded), "a decoded line is no UTF-8");
+    // What is shown encodes again; valid UTF-8 shows as it is.
+    FUZZ_CHECK(rtl::EncodeText(decoded, rtl::TextEncoding::Utf8) == decoded, "UTF-8 does not encode as it is");
+    if (wellFormed && encoding == rtl::TextEncoding::Utf8) FUZZ_CHECK(decoded == line, "valid UTF-8 changed in decoding");
+  }
+}
+
+rtl::TextEncoding EncodingOf(const std::array<std::string, LineCount>& lines) {
+  for (const auto& line : lines)
+    if (!WellFormedUtf8(line)) return rtl::TextEncoding::Cp932;
+  return rtl::TextEncoding::Utf8;
 }
 
 }  // namespace
@@ -102,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const rtl::EConvertError& error) {
     FUZZ_CHECK(!grammar::IntegerValue(lines[0]), "an integer first line was refused");
     FUZZ_CHECK(sink.Untouched(), "a refused file changed the sink");
-    FUZZ_CHECK(error.Message() == "'" + rtl::TextToUtf8(lines[0]) + "' は整数ではありません",
+    FUZZ_CHECK(error.Message() == "'" + rtl::DecodeText(lines[0], EncodingOf(lines)) + "' は整数ではありません",
                "message for line 1");
     return 0;
   }
@@ -111,8 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<std::string, LineCount - 1> fields;
   for (int i = 0; i < LineCount - 1; ++i) {
     fields[i] = sink.Fields()[i];
-    FUZZ_CHECK(fields[i] == rtl::TextToUtf8(lines[i + 1]), "a field differs from its line");
+    FUZZ_CHECK(fields[i] == lines[i + 1], "a field differs from the bytes of its line");
   }
+  FUZZ_CHECK(sink.Encoding() == EncodingOf(lines), "the file's encoding");
 
   // What was loaded saves and loads back unchanged.
   const std::string saved = FormatParamFile(*sink.Depth(), fields);
