@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <ctime>
 #include <utility>
@@ -19,12 +18,15 @@
 
 namespace {
 
-// The designed face, then the one the set-up installs, then any Japanese sans.
+// The designed face, then the one the set-up installs, then any Japanese
+// sans. The font database lists a face by the name of the user's language
+// where the font has one ("IPA Pゴシック" under a Japanese locale,
+// "IPAPGothic" elsewhere), so each face is looked for under both names.
 QString JapaneseFace() {
   const QStringList installed = QFontDatabase::families();
   for (const QString& face : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                             QStringLiteral("IPAPGothic")}) {
-    if (installed.contains(face)) return face;
+                             QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAPGothic")}) {
+    if (installed.contains(face, Qt::CaseInsensitive)) return face;
   }
   const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
   for (const QString& face : japanese) {
@@ -62,12 +64,10 @@ QLabel* MakeLabel(QWidget* parent, const QFont& font, const char* caption, int l
   return label;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const QFont& font, int left, int top, int width) {
-  auto* edit = new QLineEdit(parent);
+tk::TEdit* MakeEdit(QWidget* parent, const QFont& font, int left, int top, int width) {
+  auto* edit = new tk::TEdit(parent);
   edit->setFont(font);
   edit->setGeometry(left, top, width, 24);
-  // Texts of any length; Qt would stop at 32767 characters.
-  edit->setMaxLength(INT_MAX);
   return edit;
 }
 
@@ -196,14 +196,14 @@ void TForm1::Connect(QPushButton* button, void (TForm1::*handler)(QObject*)) {
   });
 }
 
-std::array<QLineEdit*, 10> TForm1::Edits() const {
+std::array<tk::TEdit*, 10> TForm1::Edits() const {
   return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10};
 }
 
 std::array<std::string, 10> TForm1::FieldTexts() const {
   std::array<std::string, 10> texts;
   const auto edits = Edits();
-  for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text().toUtf8().toStdString();
+  for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->Bytes();
   return texts;
 }
 
@@ -288,13 +288,15 @@ namespace {
 class ControlsSink : public ParamSink {
  public:
   explicit ControlsSink(TForm1& form) : form_(form) {}
+  void SetEncoding(rtl::TextEncoding encoding) override { encoding_ = encoding; }
   void SetDepth(std::int32_t depth) override { form_.DigitBar1->SetPosition(depth); }
-  void SetField(int index, const std::string& text) override {
-    form_.Edits().at(std::size_t(index))->setText(QString::fromStdString(text));
+  void SetField(int index, const std::string& bytes) override {
+    form_.Edits().at(std::size_t(index))->SetBytes(bytes, encoding_);
   }
 
  private:
   TForm1& form_;
+  rtl::TextEncoding encoding_ = rtl::TextEncoding::Utf8;
 };
 
 }  // namespace

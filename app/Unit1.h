@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <array>
 #include <string>
@@ -12,6 +11,7 @@
 #include "app/CanvasImage.h"
 #include "app/RadioGroup.h"
 #include "toolkit/ColorDialog.h"
+#include "toolkit/Edit.h"
 #include "toolkit/ErrorBox.h"
 #include "toolkit/FileDialogs.h"
 #include "toolkit/Form.h"
@@ -40,21 +40,21 @@ class TForm1 : public tk::TForm {
   QLabel* Image2 = nullptr;
   TDigitBar* DigitBar1 = nullptr;
   QLabel* Label2 = nullptr;
-  QLineEdit* Edit1 = nullptr;
+  tk::TEdit* Edit1 = nullptr;
   QLabel* Label3 = nullptr;
-  QLineEdit* Edit2 = nullptr;
+  tk::TEdit* Edit2 = nullptr;
   QLabel* Label4 = nullptr;
-  QLineEdit* Edit3 = nullptr;
+  tk::TEdit* Edit3 = nullptr;
   QLabel* Label5 = nullptr;
-  QLineEdit* Edit4 = nullptr;
+  tk::TEdit* Edit4 = nullptr;
   QLabel* Label6 = nullptr;
-  QLineEdit* Edit5 = nullptr;
+  tk::TEdit* Edit5 = nullptr;
   QLabel* Label7 = nullptr;
-  QLineEdit* Edit6 = nullptr;
-  QLineEdit* Edit7 = nullptr;
-  QLineEdit* Edit8 = nullptr;
-  QLineEdit* Edit9 = nullptr;
-  QLineEdit* Edit10 = nullptr;
+  tk::TEdit* Edit6 = nullptr;
+  tk::TEdit* Edit7 = nullptr;
+  tk::TEdit* Edit8 = nullptr;
+  tk::TEdit* Edit9 = nullptr;
+  tk::TEdit* Edit10 = nullptr;
   TRadioGroup* RadioGroup1 = nullptr;
   tk::TOpenDialog OpenDialog1;
   tk::TSaveDialog SaveDialog1;
@@ -71,7 +71,8 @@ class TForm1 : public tk::TForm {
   void Button7Click(QObject* Sender);  // Load parameters
 
   // Edit1 .. Edit10.
-  std::array<QLineEdit*, 10> Edits() const;
+  std::array<tk::TEdit*, 10> Edits() const;
+  // Their bytes, as the engine and the parameter file take them.
   std::array<std::string, 10> FieldTexts() const;
 
  private:
