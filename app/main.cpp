@@ -4,9 +4,11 @@
 
 #include "app/Unit1.h"
 #include "runtime/NumberConversion.h"
+#include "toolkit/QtEnvironment.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  tk::InstallQtTranslation(application);
   // Qt has just taken the user's locale; number fields follow its separator.
   rtl::RefreshLocaleSettings();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lsystem.png")));

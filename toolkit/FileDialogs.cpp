@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "toolkit/QtEnvironment.h"
+
 namespace tk {
 namespace {
 
@@ -96,6 +98,7 @@ bool TFileDialog::Execute(QWidget* parent) {
 
 std::optional<TFileDialogReply> TFileDialog::RunQtDialog(QWidget* parent,
                                                          const TFileDialogRequest& request) const {
+  KeepQtSettingsAway();
   QFileDialog dialog(parent);
   // Qt's own dialog: it honours the hidden filter details and behaves the
   // same on every desktop.

@@ -1,11 +1,11 @@
 #include <QColorDialog>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <vector>
 
 #include "ModalDialog.h"
 #include "runtime/Color.h"
+#include "tests/toolkit/ScratchHome.h"
 #include "toolkit/ColorDialog.h"
 
 namespace {
@@ -28,19 +28,18 @@ const rtl::TColor kOrange = rtl::RGBColor(250, 128, 10);
 
 }  // namespace
 
+const ScratchHome home;
+
 class ColorDialogTest : public QObject {
   Q_OBJECT
-
-  QTemporaryDir config_;
 
  private slots:
   void initTestCase() {
     // Qt's own settings file, where Qt keeps custom colours of other runs.
-    QVERIFY(config_.isValid());
-    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
     qt.setValue(QStringLiteral("Qt/customColors/0"), QColor(Qt::green).rgb());
     qt.sync();
+    QCOMPARE(qt.status(), QSettings::NoError);
   }
 
   void preselectsBlackThenTheLastConfirmedColour() {
@@ -75,6 +74,8 @@ class ColorDialogTest : public QObject {
   // The real dialog opens with this run's colours, not those Qt saved
   // earlier, and leaves Qt's settings file as it was.
   void realDialogUsesTheRunsCustomColoursAndSavesNothing() {
+    const auto configuration = ScratchHome::Contents(home.Config());
+    QVERIFY(configuration.contains("QtProject.conf"));
     tk::TColorDialog dialog;
     bool seen = false;
     WhenModal<QColorDialog>([&](QColorDialog* d) {
@@ -89,8 +90,6 @@ class ColorDialogTest : public QObject {
     QVERIFY(seen);
     QCOMPARE(dialog.Color(), kOrange);
     QCOMPARE(dialog.CustomColors()[0], rtl::RGBColor(1, 2, 3));
-    QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).value("Qt/customColors/0").toUInt(),
-             QColor(Qt::green).rgb());
 
     WhenModal<QColorDialog>([&](QColorDialog* d) {
       QCOMPARE(d->currentColor(), QColor(250, 128, 10));
@@ -100,6 +99,7 @@ class ColorDialogTest : public QObject {
     });
     QVERIFY(!dialog.Execute(nullptr));
     QCOMPARE(dialog.Color(), kOrange);
+    QVERIFY(ScratchHome::Contents(home.Config()) == configuration);
   }
 };
 

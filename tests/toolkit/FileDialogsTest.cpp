@@ -1,4 +1,8 @@
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -6,11 +10,15 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "ModalDialog.h"
+#include "tests/toolkit/ScratchHome.h"
+#include "toolkit/ColorDialog.h"
 #include "toolkit/FileDialogs.h"
+#include "toolkit/QtEnvironment.h"
 
 using tk::TFileDialogReply;
 using tk::TFileDialogRequest;
@@ -39,6 +47,14 @@ auto Reply(std::optional<TFileDialogReply> reply) {
 }
 
 }  // namespace
+
+const ScratchHome home;
+
+// Buttons of a dialog's button box, by role.
+QString ButtonText(QWidget* dialog, QDialogButtonBox::StandardButton which) {
+  auto* box = dialog->findChild<QDialogButtonBox*>();
+  return box && box->button(which) ? box->button(which)->text() : QStringLiteral("<none>");
+}
 
 class FileDialogsTest : public QObject {
   Q_OBJECT
@@ -290,6 +306,59 @@ class FileDialogsTest : public QObject {
     });
     QVERIFY(dialog->Execute(nullptr));
     QCOMPARE(dialog->FilterIndex(), 2);
+  }
+
+  // What Qt's dialogs kept from an earlier run is not read, and a run of
+  // the file and colour dialogs leaves the configuration folder as it was.
+  void realDialogsLeaveTheConfigurationAsItWas() {
+    const QString elsewhere = Folder("earlier-run");
+    const QString url = QUrl::fromLocalFile(elsewhere).toString();
+    std::ofstream(home.Config() / "QtProject.conf")
+        << "[FileDialog]\nhistory=" << Str(url) << "\nlastVisited=" << Str(url)
+        << "\nviewMode=List\n\n[Qt]\ncustomColors\\0=4278255360\n";
+    const auto before = ScratchHome::Contents(home.Config());
+    QVERIFY(before.contains("QtProject.conf"));
+
+    for (const bool save : {false, true}) {
+      std::unique_ptr<tk::TFileDialog> dialog;
+      if (save) dialog = std::make_unique<tk::TSaveDialog>();
+      else dialog = std::make_unique<tk::TOpenDialog>();
+      WhenModal<QFileDialog>([&](QFileDialog* d) {
+        QCOMPARE(d->directory().absolutePath(), Folder("start"));
+        QVERIFY(!d->history().contains(elsewhere));
+        QCOMPARE(d->viewMode(), QFileDialog::Detail);
+        d->selectFile(QStringLiteral("kept.dat"));
+        QMetaObject::invokeMethod(d, "accept");
+      });
+      QVERIFY(dialog->Execute(nullptr));
+      QVERIFY(QDir::setCurrent(Folder("start")));
+    }
+    tk::TColorDialog colors;
+    WhenModal<QColorDialog>([&](QColorDialog* d) {
+      QCOMPARE(QColorDialog::customColor(0), QColor(Qt::white));
+      QColorDialog::setCustomColor(0, QColor(1, 2, 3));
+      d->accept();
+    });
+    QVERIFY(colors.Execute(nullptr));
+    QVERIFY(ScratchHome::Contents(home.Config()) == before);
+  }
+
+  // Under a Japanese locale the dialogs speak Japanese. Last, as the
+  // translation stays installed.
+  void dialogsReadInJapaneseUnderAJapaneseLocale() {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    tk::InstallQtTranslation(*QCoreApplication::instance());
+    QLocale::setDefault(QLocale::c());
+    tk::TOpenDialog open;
+    QString cancel;
+    WhenModal<QFileDialog>([&](QFileDialog* d) { cancel = ButtonText(d, QDialogButtonBox::Cancel); });
+    QVERIFY(!open.Execute(nullptr));
+    QCOMPARE(cancel, QStringLiteral("キャンセル"));
+
+    tk::TColorDialog colors;
+    WhenModal<QColorDialog>([&](QColorDialog* d) { cancel = ButtonText(d, QDialogButtonBox::Cancel); });
+    QVERIFY(!colors.Execute(nullptr));
+    QCOMPARE(cancel, QStringLiteral("キャンセル"));
   }
 };
 
