@@ -1,6 +1,5 @@
 #include "app/Unit1.h"
 
-#include <QFontDatabase>
 #include <QPixmap>
 #include <QRadioButton>
 #include <algorithm>
@@ -15,33 +14,9 @@
 #include "engine/Engine.h"
 #include "runtime/Color.h"
 #include "toolkit/Colors.h"
+#include "toolkit/Fonts.h"
 
 namespace {
-
-// The designed face, then the one the set-up installs, then any Japanese
-// sans. The font database lists a face by the name of the user's language
-// where the font has one ("IPA Pゴシック" under a Japanese locale,
-// "IPAPGothic" elsewhere), so each face is looked for under both names.
-QString JapaneseFace() {
-  const QStringList installed = QFontDatabase::families();
-  for (const QString& face : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                             QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAPGothic")}) {
-    if (installed.contains(face, Qt::CaseInsensitive)) return face;
-  }
-  const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-  for (const QString& face : japanese) {
-    if (face.contains(QLatin1String("Gothic"), Qt::CaseInsensitive) ||
-        face.contains(QLatin1String("Sans"), Qt::CaseInsensitive))
-      return face;
-  }
-  return japanese.value(0);
-}
-
-QFont FontOfHeight(int pixels) {
-  QFont font(JapaneseFace());
-  font.setPixelSize(pixels);
-  return font;
-}
 
 QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -101,7 +76,7 @@ TForm1::TForm1(QWidget* parent) : tk::TForm(parent) {
 }
 
 void TForm1::CreateControls() {
-  setFont(FontOfHeight(12));
+  setFont(tk::JapaneseFont(12));
   QWidget* client = ClientArea();
   SetClientSize(kClientWidth, kClientHeight);
   QPalette face = client->palette();
@@ -109,7 +84,7 @@ void TForm1::CreateControls() {
   client->setPalette(face);
   client->setAutoFillBackground(true);
 
-  const QFont text = FontOfHeight(16);
+  const QFont text = tk::JapaneseFont(16);
 
   Image1 = new TCanvasImage(client);
   Image1->setGeometry(16, 16, 400, 400);
@@ -131,7 +106,7 @@ void TForm1::CreateControls() {
   DigitBar1 = new TDigitBar(client);
   DigitBar1->BeginLoading();
   DigitBar1->SetBounds(568, 56, 26, 161);
-  DigitBar1->SetFont(FontOfHeight(19));
+  DigitBar1->SetFont(tk::JapaneseFont(19));
   DigitBar1->SetBtnHeight(20);
   DigitBar1->SetMax(14);
   DigitBar1->SetPosition(5);

@@ -1,4 +1,7 @@
+#include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "tests/toolkit/ScratchHome.h"
 #include "engine/Engine.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Color.h"
@@ -59,6 +63,15 @@ Extent PixelsOf(const rtl::Bitmap8& canvas, rtl::TColor color, bool* foreign) {
   return e;
 }
 
+const ScratchHome home;
+
+// A parameter file whose axiom and first rule are given; the other lines are
+// the start values.
+QByteArray FileWith(const QByteArray& axiom, const QByteArray& rule1) {
+  return "5\r\n90\r\n36\r\n1.0\r\n0.0\r\n" + axiom + "\r\n" + rule1 +
+         "\r\nX=+YF--ZF[---WF--XF]+\r\nY=-WF++XF[+++YF++ZF]-\r\nZ=--YF++++WF[+ZF++++XF]--XF\r\nF=\r\n";
+}
+
 // A window whose error box records its texts.
 struct Window {
   TForm1 form;
@@ -93,6 +106,26 @@ class PaintLog : public QObject {
  private:
   const QWidget* indicator_;
 };
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// Answers every file dialog of the window with name.
+void AnswerWith(TForm1& form, const QString& name) {
+  const auto reply = [name](const tk::TFileDialogRequest&) {
+    return std::optional<tk::TFileDialogReply>({name.toStdString(), 1});
+  };
+  form.OpenDialog1.Answer = reply;
+  form.SaveDialog1.Answer = reply;
+}
 
 QString Read(const QString& path) {
   QFile file(path);
@@ -535,6 +568,171 @@ class Unit1Test : public QObject {
     QCOMPARE(w.form.RadioGroup1->ItemIndex(), 1);
     QCOMPARE(engine::TheEngine().Settings.LineColor, kOrange);
     QVERIFY(Pixels(w.form.Image1->Picture()) == canvas);
+  }
+
+  // Each field keeps the bytes of its line: what was loaded and not edited
+  // saves as it was read, whatever the bytes were.
+  void loadThenSaveGivesBackTheBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("axiom");  // as Edit5 shows it
+    QTest::newRow("UTF-8") << FileWith("F=ゾ", "X=日本") << "F=ゾ";
+    QTest::newRow("Shift-JIS") << FileWith("F[+F\x83\x5d-F", "\x93\xfa\x96\x7b") << "F[+Fゾ-F";
+    QTest::newRow("Shift-JIS that is also UTF-8") << FileWith("F=\xc3\xbd", "\x83\x5d") << "F=ﾃｽ";
+    QTest::newRow("mixed") << FileWith("\x83\x65", "日本") << "テ";
+    QTest::newRow("Latin-1") << FileWith("caf\xe9", "F=") << "caf\uFFFD";
+    QTest::newRow("no encoding") << FileWith("\xff\xfe", "\x80") << "\uFFFD\uFFFD";
+    QTest::newRow("NEC and IBM rows") << FileWith("\x87\x90\xed\x40\xfa\x5c", "F=") << "≒纊纊";
+  }
+  void loadThenSaveGivesBackTheBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, axiom);
+    WriteBytes(Path("kept.dat"), bytes);
+    Window w;
+    AnswerWith(w.form, QStringLiteral("kept.dat"));
+    w.form.Button7->click();
+    QCOMPARE(w.form.Edit5->text(), axiom);
+    WriteBytes(Path("kept.dat"), "");
+    w.form.Button6->click();
+    QVERIFY(w.errors.empty());
+    QCOMPARE(ReadBytes(Path("kept.dat")), bytes);
+  }
+
+  // An edited field saves in the encoding it was loaded in where its
+  // characters fit, else in UTF-8; the other fields keep their bytes.
+  void editedFieldSavesInItsEncoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray sjisRule = "\x93\xfa\x96\x7b";
+    QTest::newRow("Shift-JIS") << FileWith("F", sjisRule) << "F=ゾ" << FileWith("F=\x83\x5d", sjisRule);
+    QTest::newRow("Shift-JIS, no form there") << FileWith("F", sjisRule) << "F=한" << FileWith("F=한", sjisRule);
+    QTest::newRow("UTF-8") << FileWith("F", "X=日本") << "F=ゾ" << FileWith("F=ゾ", "X=日本");
+    QTest::newRow("undecodable, retyped") << FileWith("caf\xe9", "F=") << "café" << FileWith("café", "F=");
+  }
+  void editedFieldSavesInItsEncoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+    WriteBytes(Path("edited.dat"), bytes);
+    Window w;
+    AnswerWith(w.form, QStringLiteral("edited.dat"));
+    w.form.Button7->click();
+    w.form.Edit5->selectAll();
+    w.form.Edit5->insert(typed);  // as typing does
+    QCOMPARE(w.form.Edit5->text(), typed);
+    w.form.Button6->click();
+    QVERIFY(w.errors.empty());
+    QCOMPARE(ReadBytes(Path("edited.dat")), saved);
+  }
+
+  // The engine reads the field's bytes: the 5D of ゾ (83 5D) loaded from a
+  // Shift-JIS file is a "]", as on the original platform.
+  void drawTakesTheFieldsBytes() {
+    WriteBytes(Path("zo.dat"), FileWith("F[+F\x83\x5d-F", "\x93\xfa\x96\x7b"));
+    Window loaded;
+    AnswerWith(loaded.form, QStringLiteral("zo.dat"));
+    loaded.form.Button7->click();
+    loaded.form.DigitBar1->SetPosition(0);
+    loaded.form.Button1->click();
+    Window typed;
+    typed.form.Edit5->setText(QStringLiteral("F[+F]-F"));
+    typed.form.DigitBar1->SetPosition(0);
+    typed.form.Button1->click();
+    QVERIFY(loaded.errors.empty() && typed.errors.empty());
+    QVERIFY(Pixels(loaded.form.Image1->Picture()) == Pixels(typed.form.Image1->Picture()));
+  }
+
+  // A paste or drop into a field keeps the first line of its text and no
+  // Ctrl-Z; a paste goes in at the cursor, a drop here at the end.
+  void pasteAndDropKeepTheFirstLine_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    for (const bool drop : {false, true}) {
+      const char* how = drop ? "drop: " : "paste: ";
+      QTest::addRow("%sLF", how) << drop << "F=F+F\nX=XX\nY=Y" << "F=F+F";
+      QTest::addRow("%sCR LF", how) << drop << "F=F\r\nX=XX" << "F=F";
+      QTest::addRow("%sCR", how) << drop << "F=F\rX" << "F=F";
+      QTest::addRow("%sleading break", how) << drop << "\nX=XX" << "";
+      QTest::addRow("%sCtrl-Z", how) << drop << "F\x1a=F" << "F=F";
+      QTest::addRow("%sone line", how) << drop << "F=F" << "F=F";
+    }
+  }
+  void pasteAndDropKeepTheFirstLine() {
+    QFETCH(bool, drop);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    Window w;
+    QVERIFY(w.ShowActive());
+    tk::TEdit* edit = w.form.Edit6;
+    edit->setText(QStringLiteral("abcd"));
+    edit->setCursorPosition(2);
+    if (drop) {
+      QMimeData data;
+      data.setText(pasted);
+      const QPoint end(edit->width() - 4, edit->height() / 2);
+      QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit, &enter);
+      QDropEvent dropped(QPointF(end), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit, &dropped);
+    } else {
+      QGuiApplication::clipboard()->setText(pasted);
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(edit->text(), drop ? "abcd" + kept : "ab" + kept + "cd");
+
+    AnswerWith(w.form, QStringLiteral("pasted.dat"));
+    w.form.Button6->click();
+    const QByteArray saved = ReadBytes(Path("pasted.dat"));
+    QCOMPARE(saved.count('\n'), 11);
+    QCOMPARE(saved.count('\r'), 11);
+    QVERIFY(!saved.contains('\x1a'));
+  }
+
+  // The text controls keep the layout's places under every locale and show
+  // their whole text: no label is cut or runs into another control.
+  void layoutKeepsItsPlacesAndShowsEveryText_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("place");  // the layout's; labels may grow
+    const std::pair<const char*, QRect> places[] = {
+        {"Label1", {520, 40, 76, 16}},   {"Label2", {424, 48, 64, 16}},    {"Label3", {424, 96, 32, 16}},
+        {"Label4", {424, 144, 130, 16}}, {"Label5", {424, 192, 55, 16}},   {"Label6", {424, 264, 112, 16}},
+        {"Label7", {424, 304, 121, 16}}, {"Button1", {632, 8, 97, 25}},    {"Button2", {632, 40, 97, 25}},
+        {"Button3", {632, 136, 97, 25}}, {"Button4", {632, 168, 97, 25}},  {"Button5", {632, 200, 97, 25}},
+        {"Button6", {632, 72, 97, 25}},  {"Button7", {632, 104, 97, 25}},  {"Edit1", {432, 64, 73, 24}},
+        {"Edit5", {432, 280, 297, 24}},  {"RadioGroup1", {568, 224, 161, 49}}};
+    for (const auto& [name, place] : places) QTest::newRow(name) << QString::fromLatin1(name) << place;
+  }
+  void layoutKeepsItsPlacesAndShowsEveryText() {
+    QFETCH(QString, control);
+    QFETCH(QRect, place);
+    Window w;
+    w.form.show();
+    auto* widget = w.form.findChild<QWidget*>(control);
+    QVERIFY(widget);
+    const QRect at = widget->geometry();
+    QCOMPARE(at.topLeft(), place.topLeft());
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      QVERIFY(at.width() >= place.width() && at.height() >= place.height());
+      QVERIFY2(label->sizeHint().width() <= at.width() && label->sizeHint().height() <= at.height(),
+               "the label's text is cut");
+      // The text's body, from its top to its base line; with a character
+      // height of 16 in a 16-pixel row, descenders may touch the frame below.
+      const QRect body(at.topLeft(), QSize(at.width(), label->fontMetrics().ascent()));
+      for (QWidget* other : w.form.ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != widget && other->isVisible())
+          QVERIFY2(!body.intersects(other->geometry()), qPrintable("runs into " + other->objectName()));
+      }
+    } else {
+      QCOMPARE(at.size(), place.size());
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      const QString shown = button->text().remove(QLatin1Char('&'));
+      const QFontMetrics metrics(button->font());
+      QVERIFY2(metrics.horizontalAdvance(shown) + 4 <= at.width(), "the caption is clipped");
+      QVERIFY2(metrics.height() + 4 <= at.height(), "the caption is clipped");
+    }
   }
 
   // The file type entry decides the format, never the name's extension.

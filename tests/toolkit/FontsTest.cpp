@@ -1,0 +1,43 @@
+#include <QFontInfo>
+#include <QtTest>
+
+#include "toolkit/Fonts.h"
+
+class FontsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The font database names a face in the user's language where the font
+  // has such a name; the lookup finds it either way.
+  void faceIsFoundUnderEitherName_data() {
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("japanese");
+    QTest::addColumn<QString>("face");
+    const QStringList droid{QStringLiteral("Droid Sans Fallback")};
+    QTest::newRow("designed face") << QStringList{"ＭＳ Ｐゴシック", "IPAPGothic"} << QStringList{} << "ＭＳ Ｐゴシック";
+    QTest::newRow("English name") << QStringList{"DejaVu Sans", "IPAGothic", "IPAPGothic", droid[0]}
+                                  << QStringList{droid[0], "IPAGothic", "IPAPGothic"} << "IPAPGothic";
+    QTest::newRow("Japanese name") << QStringList{"DejaVu Sans", droid[0], "IPAゴシック", "IPA Pゴシック"}
+                                   << QStringList{droid[0], "IPAゴシック", "IPA Pゴシック"} << "IPA Pゴシック";
+    QTest::newRow("other Japanese sans") << QStringList{"Noto Serif CJK JP", "ＴＡゴシック"}
+                                         << QStringList{"Noto Serif CJK JP", "ＴＡゴシック"} << "ＴＡゴシック";
+    QTest::newRow("any Japanese face") << QStringList{"Mincho"} << QStringList{"Mincho"} << "Mincho";
+  }
+  void faceIsFoundUnderEitherName() {
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, japanese);
+    QFETCH(QString, face);
+    QCOMPARE(tk::JapaneseFace(installed, japanese), face);
+  }
+
+  // On this machine, under the test's locale, the face the set-up installs.
+  void installedFaceIsFound() {
+    const QFont font = tk::JapaneseFont(16);
+    QCOMPARE(font.pixelSize(), 16);
+    const QString face = QFontInfo(font).family();
+    QVERIFY2(face == QStringLiteral("IPAPGothic") || face == QStringLiteral("IPA Pゴシック"), qPrintable(face));
+  }
+};
+
+QTEST_MAIN(FontsTest)
+#include "FontsTest.moc"

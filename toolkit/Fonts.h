@@ -1,0 +1,21 @@
+// The window's Japanese face and its fonts by pixel height. Only chooses
+// among the installed faces; installs none.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace tk {
+
+// The designed face, then the one the set-up installs, then any Japanese
+// sans, then any Japanese face. installed lists every family, japanese
+// those for Japanese text, by the names the font database reports: a face
+// is found under its English and its Japanese name alike, since the
+// database gives the name of the user's language.
+QString JapaneseFace(const QStringList& installed, const QStringList& japanese);
+
+// That face, from the font database, at a character height of pixels.
+QFont JapaneseFont(int pixels);
+
+}  // namespace tk
