@@ -143,6 +143,14 @@ class Unit1Test : public QObject {
 
   QString Path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
 
+  // Writes bytes to name and loads them into w; from then on w's file
+  // dialogs answer name.
+  void Load(Window& w, const QString& name, const QByteArray& bytes) {
+    WriteBytes(Path(name), bytes);
+    AnswerWith(w.form, name);
+    w.form.Button7->click();
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(folder_.isValid());
@@ -586,10 +594,8 @@ class Unit1Test : public QObject {
   void loadThenSaveGivesBackTheBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, axiom);
-    WriteBytes(Path("kept.dat"), bytes);
     Window w;
-    AnswerWith(w.form, QStringLiteral("kept.dat"));
-    w.form.Button7->click();
+    Load(w, QStringLiteral("kept.dat"), bytes);
     QCOMPARE(w.form.Edit5->text(), axiom);
     WriteBytes(Path("kept.dat"), "");
     w.form.Button6->click();
@@ -613,10 +619,8 @@ class Unit1Test : public QObject {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, typed);
     QFETCH(QByteArray, saved);
-    WriteBytes(Path("edited.dat"), bytes);
     Window w;
-    AnswerWith(w.form, QStringLiteral("edited.dat"));
-    w.form.Button7->click();
+    Load(w, QStringLiteral("edited.dat"), bytes);
     w.form.Edit5->selectAll();
     w.form.Edit5->insert(typed);  // as typing does
     QCOMPARE(w.form.Edit5->text(), typed);
@@ -628,10 +632,8 @@ class Unit1Test : public QObject {
   // The engine reads the field's bytes: the 5D of ゾ (83 5D) loaded from a
   // Shift-JIS file is a "]", as on the original platform.
   void drawTakesTheFieldsBytes() {
-    WriteBytes(Path("zo.dat"), FileWith("F[+F\x83\x5d-F", "\x93\xfa\x96\x7b"));
     Window loaded;
-    AnswerWith(loaded.form, QStringLiteral("zo.dat"));
-    loaded.form.Button7->click();
+    Load(loaded, QStringLiteral("zo.dat"), FileWith("F[+F\x83\x5d-F", "\x93\xfa\x96\x7b"));
     loaded.form.DigitBar1->SetPosition(0);
     loaded.form.Button1->click();
     Window typed;
