@@ -48,7 +48,7 @@ void OnSignal(int signal) {
 }  // namespace
 
 void SignalCleanup::Install() {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
     struct sigaction old{};
     if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction action{};

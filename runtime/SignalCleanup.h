@@ -1,6 +1,7 @@
-// SIGINT and SIGTERM in the middle of a save: the temporary file is removed, a
-// file being written in place is put back first, then the process dies of the
-// signal as it would have. Installs handlers only when asked; knows no formats.
+// SIGINT, SIGTERM, SIGHUP and SIGXFSZ (a file-size limit) in the middle of a
+// save: the temporary file is removed, a file being written in place is put
+// back first, then the process dies of the signal as it would have. Installs
+// handlers only when asked; knows no formats.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@ namespace rtl {
 
 class SignalCleanup {
  public:
-  // Handles SIGINT and SIGTERM from now on, except where they are ignored
+  // Handles those signals from now on, except where they are ignored
   // (a program started with nohup keeps ignoring them).
   static void Install();
 
