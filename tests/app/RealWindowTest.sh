@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: start the built lsystem, press Alt+D, capture
-# the window and check that the canvas shows the framed figure, then quit
-# with Alt+Q and expect exit code 0.  Usage: RealWindowTest.sh PATH/TO/lsystem
+# the window and check that the canvas shows the framed figure, open and close
+# the load and colour dialogs, then quit with Alt+Q and expect exit code 0 and
+# a configuration folder as it was.  Usage: RealWindowTest.sh PATH/TO/lsystem
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
@@ -22,6 +23,14 @@ fi
 program=$2
 work=$3
 cd "$work"
+# A home of its own, with what Qt's dialogs would have kept from a run before.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$XDG_CONFIG_HOME"
+printf '[FileDialog]\nlastVisited=file:///\nviewMode=List\n' >"$XDG_CONFIG_HOME/QtProject.conf"
+configuration() {  # what is in the configuration folder, with times and contents
+  (cd "$XDG_CONFIG_HOME" && find . -exec ls -ld --time-style=+%s.%N {} \; -type f -exec md5sum {} \;) | sort
+}
+before=$(configuration)
 "$program" >"$work/out.txt" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
@@ -78,6 +87,27 @@ done
 # The busy indicator at (424, 16) is hidden again.
 [ "$(window_pixel 436 28)" != 255,0,0 ] || fail "the busy indicator is still shown"
 
+# Alt+P opens the load dialog and Alt+O the colour dialog; Escape closes each.
+for key in alt+p alt+o; do
+  xdotool windowfocus --sync "$window"
+  xdotool key "$key"
+  opened=no
+  for _ in $(seq 1 50); do
+    if [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ]; then
+      opened=yes
+      break
+    fi
+    sleep 0.2
+  done
+  [ "$opened" = yes ] || fail "$key opened no dialog"
+  xdotool key Escape
+  for _ in $(seq 1 50); do
+    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -le 1 ] && break
+    sleep 0.2
+  done
+done
+
+xdotool windowfocus --sync "$window"
 xdotool key alt+q
 for _ in $(seq 1 50); do
   kill -0 "$pid" 2>/dev/null || break
@@ -88,4 +118,5 @@ status=0
 wait "$pid" || status=$?
 trap - EXIT
 [ "$status" -eq 0 ] || fail "exit code $status"
-echo "real window: figure drawn and framed, Alt+Q exits with 0"
+[ "$(configuration)" = "$before" ] || fail "the run changed the configuration folder: $(configuration)"
+echo "real window: figure drawn and framed, dialogs opened, Alt+Q exits with 0, configuration unchanged"
