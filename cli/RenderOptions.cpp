@@ -61,12 +61,31 @@ void Mode(RenderOptions& options, std::string_view name, std::string_view value)
   options.DrawMode = value == "1" ? 1 : 0;
 }
 
-void Color(RenderOptions& options, std::string_view name, std::string_view value) {
+
+// A colour RRGGBB in hexadecimal.
+rtl::TColor Rgb(std::string_view name, std::string_view value) {
   std::uint32_t rgb = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), rgb, 16);
   if (value.size() != 6 || error != std::errc() || end != value.data() + value.size())
     throw UsageError(std::string(name) + ": " + Quoted(value) + " is not a colour RRGGBB");
-  options.LineColor = rtl::RGBColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+  return rtl::RGBColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+}
+
+void LineWidth(RenderOptions& options, std::string_view name, std::string_view value) {
+  // The C locale's "." always: the picture's options are no field texts.
+  double width = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), width);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(width > 0) ||
+      width > MaxLineWidth)
+    throw UsageError(std::string(name) + ": " + Quoted(value) + " is not a width above 0 and up to 400");
+  options.LineWidth = width;
+}
+
+void Background(RenderOptions& options, std::string_view name, std::string_view value) {
+  if (value == "none")
+    options.Background.reset();
+  else
+    options.Background = Rgb(name, value);
 }
 
 void Format(RenderOptions& options, std::string_view name, std::string_view value) {
@@ -94,18 +113,31 @@ const Option Options[] = {
     {"--scale", "", "TEXT", "step-size factor per expansion", Field<2>},
     {"--noise", "", "TEXT", "angular noise in radians", Field<3>},
     {"--mode", "", "0|1", "0 draws at once, 1 segment by segment (same picture)", Mode},
-    {"--color", "", "RRGGBB", "line colour in hexadecimal (default 0000FF)", Color},
+    {"--color", "", "RRGGBB", "line colour in hexadecimal (default 0000FF)",
+     [](RenderOptions& o, std::string_view n, std::string_view v) { o.LineColor = Rgb(n, v); }},
     {"--seed", "", "N", "seed of the noise, 0..4294967295 (default 0)",
      [](RenderOptions& o, std::string_view n, std::string_view v) { o.Seed = Whole<std::uint32_t>(n, v); }},
     {"--params", "", "FILE", "read a parameter file first (- for standard input);\nthe other options override it",
      Params},
     {"--output", "-o", "FILE", "write the picture to FILE, - for standard output", Output},
-    {"--format", "", "TYPE", "picture type bmp, jpg, png or svg: needed with -o -,\nwins over the extension",
+    {"--format", "", "TYPE", "picture type bmp, jpg, png, svg or webp: needed with\n-o -, wins over the extension",
      Format},
     {"--size", "", "N", "N x N canvas, 1..16384, figure scaled (default 400)",
      [](RenderOptions& o, std::string_view n, std::string_view v) { o.CanvasSize = Whole(n, v, 1, MaxCanvasSize); }},
     {"--no-frame", "", "", "leave out the black frame",
      [](RenderOptions& o, std::string_view, std::string_view) { o.Frame = false; }},
+    {"--line-width", "", "W", "line width in pixels of the 400 canvas, scaled with\n--size (default: one pixel); PNG and SVG",
+     LineWidth},
+    {"--antialias", "", "", "smooth lines (PNG; SVG viewers smooth anyway)",
+     [](RenderOptions& o, std::string_view, std::string_view) { o.Antialias = true; }},
+    {"--background", "", "RRGGBB|none", "ground colour, none: transparent (default FFFFFF);\nPNG and SVG",
+     Background},
+    {"--animate", "", "FRAMES", "write the drawing as an animated WebP of FRAMES\nframes, 1..10000; the last is the picture",
+     [](RenderOptions& o, std::string_view n, std::string_view v) {
+       o.AnimateFrames = Whole(n, v, 1, MaxAnimateFrames);
+     }},
+    {"--fps", "", "N", "frames a second of --animate, 1..1000 (default 25)",
+     [](RenderOptions& o, std::string_view n, std::string_view v) { o.Fps = Whole(n, v, 1, MaxFps); }},
     {"--svg-max-segments", "", "N", "refuse an SVG of more segments (default 2000000)",
      [](RenderOptions& o, std::string_view n, std::string_view v) { o.SvgMaxSegments = Whole<std::uint64_t>(n, v); }},
     {"--threads", "", "N", "threads of a pass, 0: one per available CPU (default)",
@@ -124,8 +156,25 @@ const Option* Find(std::string_view name) {
   return nullptr;
 }
 
+// The picture options against the type they are written in.
+void CheckPictureOptions(const RenderOptions& options, PictureFormat format) {
+  const bool palette = format == PictureFormat::Bmp || format == PictureFormat::Jpeg;
+  if (palette && (options.LineWidth || options.Antialias))
+    throw UsageError("--line-width and --antialias need PNG, SVG or WebP: BMP and JPEG keep the window's "
+                     "one-pixel lines");
+  if (palette && options.Background != rtl::clWhite)
+    throw UsageError("--background needs PNG, SVG or WebP: BMP and JPEG keep the window's white canvas");
+  if (options.AnimateFrames > 0 && format != PictureFormat::WebP)
+    throw UsageError("--animate writes WebP: name a .webp file or give --format webp");
+  if (options.AnimateFrames == 0 && format == PictureFormat::WebP)
+    throw UsageError("WebP is written for --animate only");
+  if (options.AnimateFrames > 0 && options.CanvasSize > MaxAnimationSize)
+    throw UsageError("--animate: the canvas may be up to --size " + std::to_string(MaxAnimationSize));
+}
+
 // The checks that need the whole command line.
 void CheckTogether(const RenderOptions& options) {
+  if (options.Fps && options.AnimateFrames == 0) throw UsageError("--fps needs --animate");
   if (options.Output.empty()) {
     if (options.Format) throw UsageError("--format: no picture is written without -o");
     return;
@@ -134,9 +183,10 @@ void CheckTogether(const RenderOptions& options) {
     if (!options.Format) throw UsageError("-o -: standard output needs --format " + std::string(FormatNames()));
     if (options.Stats) throw UsageError("--stats: standard output already takes the picture of -o -");
   } else if (!options.Format && !FormatOfPath(options.Output)) {
-    throw UsageError("-o: " + Quoted(options.Output) + " has no known extension (.bmp, .jpg, .jpeg, .png, .svg); " +
-                     "choose the type with --format");
+    throw UsageError("-o: " + Quoted(options.Output) +
+                     " has no known extension (.bmp, .jpg, .jpeg, .png, .svg, .webp); choose the type with --format");
   }
+  CheckPictureOptions(options, OutputFormat(options));
 }
 
 }  // namespace

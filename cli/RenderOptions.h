@@ -1,5 +1,6 @@
 // The command line of lsystem-render: the window's fields as texts, the depth,
-// mode, colour, seed, outputs and threads. Running the Draw is not done here.
+// mode, colour, seed, outputs, line style, animation and threads. Running the
+// Draw is not done here.
 #pragma once
 
 #include <array>
@@ -50,7 +51,20 @@ struct RenderOptions {
   bool Frame = true;  // --no-frame leaves the black frame out
   std::uint64_t SvgMaxSegments = rtl::SvgWriter::DefaultMaxSegments;
   unsigned Threads = 0;  // 0: one per available CPU
+  // --line-width, in pixels of the 400 canvas; unset: the window's one-pixel line.
+  std::optional<double> LineWidth;
+  bool Antialias = false;
+  std::optional<rtl::TColor> Background = rtl::clWhite;  // --background none: nullopt
+  int AnimateFrames = 0;   // --animate; 0: a still picture
+  std::optional<int> Fps;  // --fps; unset: DefaultFps
 };
+
+inline constexpr int DefaultFps = 25;
+inline constexpr int MaxAnimateFrames = 10000;
+inline constexpr int MaxFps = 1000;
+inline constexpr double MaxLineWidth = 400;
+// An animation keeps 8 bytes a pixel while it is drawn.
+inline constexpr int MaxAnimationSize = 4096;
 
 // Bad usage; the message names the option or value at fault, without the
 // program's name.

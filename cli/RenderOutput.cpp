@@ -16,12 +16,13 @@ namespace cli {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, PictureFormat>, 5> Names = {{
+constexpr std::array<std::pair<std::string_view, PictureFormat>, 6> Names = {{
     {"bmp", PictureFormat::Bmp},
     {"jpg", PictureFormat::Jpeg},
     {"jpeg", PictureFormat::Jpeg},
     {"png", PictureFormat::Png},
     {"svg", PictureFormat::Svg},
+    {"webp", PictureFormat::WebP},
 }};
 
 std::string_view Extension(std::string_view path) {
@@ -57,7 +58,7 @@ std::optional<PictureFormat> FormatNamed(std::string_view name) {
 
 std::optional<PictureFormat> FormatOfPath(std::string_view path) { return FormatNamed(Extension(path)); }
 
-std::string_view FormatNames() { return "bmp|jpg|png|svg"; }
+std::string_view FormatNames() { return "bmp|jpg|png|svg|webp"; }
 
 void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitmap8& canvas, std::ostream& out) {
   switch (format) {
@@ -66,7 +67,8 @@ void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitma
     case PictureFormat::Png:
       return Deliver(path, rtl::SinglePiece(rtl::EncodePng(canvas)), out);
     case PictureFormat::Svg:
-      throw std::logic_error("an SVG is written from its document, not from the canvas");
+    case PictureFormat::WebP:
+      throw std::logic_error("SVG and WebP are written from their own bytes, not from the canvas");
     case PictureFormat::Bmp:
       return Deliver(path, [pieces = rtl::BmpPieces(canvas)]() mutable { return pieces.Next(); }, out);
   }
@@ -75,6 +77,10 @@ void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitma
 
 void WriteSvg(const std::string& path, const std::string& document, std::ostream& out) {
   Deliver(path, rtl::SinglePiece(document), out);
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::ostream& out) {
+  Deliver(path, rtl::SinglePiece(bytes), out);
 }
 
 }  // namespace cli

@@ -3,25 +3,27 @@
 // the bytes of a file or of standard output. Drawing is not done here.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/Bitmap8.h"
 
 namespace cli {
 
-enum class PictureFormat { Bmp, Jpeg, Png, Svg };
+enum class PictureFormat { Bmp, Jpeg, Png, Svg, WebP };
 
 // The type a --format name or a file extension stands for (case ignored):
-// bmp, jpg, jpeg, png, svg.
+// bmp, jpg, jpeg, png, svg, webp.
 std::optional<PictureFormat> FormatNamed(std::string_view name);
 
 // The type of path's extension.
 std::optional<PictureFormat> FormatOfPath(std::string_view path);
 
-// The names FormatNamed knows, for the help and the messages: "bmp|jpg|png|svg".
+// The names FormatNamed knows, for the help and the messages: "bmp|jpg|png|svg|webp".
 std::string_view FormatNames();
 
 // Writes the canvas in format to path, replacing the file safely, or to out
@@ -30,5 +32,8 @@ void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitma
 
 // The same for a finished SVG document.
 void WriteSvg(const std::string& path, const std::string& document, std::ostream& out);
+
+// The same for the finished bytes of a picture (Cairo's PNG, the WebP).
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::ostream& out);
 
 }  // namespace cli

@@ -35,15 +35,24 @@ void AppendNumber(std::string& text, double value) {
   text.append(buffer, end);
 }
 
+std::string ShortestNumber(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace
 
-SvgWriter::SvgWriter(int width, int height, bool frame, TColor lineColor, std::uint64_t maxSegments)
+SvgWriter::SvgWriter(int width, int height, bool frame, TColor lineColor, std::uint64_t maxSegments,
+                     const PictureStyle& style)
     : maxSegments_(maxSegments) {
   const std::string w = std::to_string(width);
   const std::string h = std::to_string(height);
   text_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
-          " " + h + "\">\n<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
+          " " + h + "\">\n";
+  if (style.Background)
+    text_ += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + HexColor(*style.Background) + "\"/>\n";
   if (frame) {
     // The outline of the bitmap's frame runs through the centres of its
     // outermost pixels.
@@ -52,7 +61,7 @@ SvgWriter::SvgWriter(int width, int height, bool frame, TColor lineColor, std::u
   }
   // Round caps let a segment of length 0 show as a dot, as on the bitmap.
   text_ += "<g fill=\"none\" stroke=\"" + HexColor(lineColor) +
-           "\" stroke-width=\"1\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+           "\" stroke-width=\"" + ShortestNumber(style.LineWidth) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
 }
 
 void SvgWriter::AppendPoint(double x, double y) {

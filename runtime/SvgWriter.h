@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/Color.h"
+#include "runtime/PictureStyle.h"
 
 namespace rtl {
 
@@ -13,10 +14,12 @@ class SvgWriter {
  public:
   static constexpr std::uint64_t DefaultMaxSegments = 2'000'000;
 
-  // The viewBox is the canvas, width × height user units on a white ground;
-  // frame adds the black one-pixel border of the bitmap canvas.
+  // The viewBox is the canvas, width × height user units on style's ground
+  // (none when it is transparent), lines of style's width in user units; frame
+  // adds the black one-pixel border of the bitmap canvas. Viewers smooth the
+  // lines themselves, so style's antialiasing changes nothing here.
   SvgWriter(int width, int height, bool frame, TColor lineColor,
-            std::uint64_t maxSegments = DefaultMaxSegments);
+            std::uint64_t maxSegments = DefaultMaxSegments, const PictureStyle& style = {});
 
   // Coordinates are pixel columns and rows as the fit computes them. A segment
   // that starts exactly where the previous one ended continues its polyline.

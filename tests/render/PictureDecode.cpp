@@ -1,9 +1,11 @@
 #include "tests/render/PictureDecode.h"
 
 #include <png.h>
+#include <webp/demux.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 namespace render_test {
@@ -82,6 +84,31 @@ RgbaPicture DecodePngRgba(const std::vector<std::uint8_t>& bytes) {
     throw std::runtime_error(png.Image.message);
   }
   return picture;
+}
+
+Animation DecodeWebPAnimation(const std::vector<std::uint8_t>& bytes) {
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) throw std::runtime_error("libwebp version");
+  options.color_mode = MODE_RGBA;
+  const WebPData data{bytes.data(), bytes.size()};
+  const std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(
+      WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
+  if (!decoder) throw std::runtime_error("not an animated WebP");
+  WebPAnimInfo info;
+  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) throw std::runtime_error("no animation info");
+  Animation animation;
+  while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
+    std::uint8_t* pixels = nullptr;
+    int end = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &pixels, &end)) throw std::runtime_error("bad frame");
+    RgbaPicture frame;
+    frame.Width = int(info.canvas_width);
+    frame.Height = int(info.canvas_height);
+    frame.Pixels.assign(pixels, pixels + std::size_t(frame.Width) * std::size_t(frame.Height) * 4);
+    animation.Frames.push_back(std::move(frame));
+    animation.EndTimes.push_back(end);
+  }
+  return animation;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {

@@ -1,5 +1,6 @@
 // Test helpers: decode PNG bytes with libpng and BMP bytes by hand into palette
-// indices and colours, so that pictures can be compared pixel by pixel.
+// indices and colours, animated WebP with libwebp into RGBA frames, so that
+// pictures can be compared pixel by pixel.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,14 @@ struct RgbaPicture {
   std::vector<std::uint8_t> Pixels;  // 4 bytes per pixel, rows top-down
 };
 RgbaPicture DecodePngRgba(const std::vector<std::uint8_t>& bytes);
+
+// Every frame of an animated WebP as the viewer shows it, decoded by libwebp,
+// with the time in milliseconds at which each one ends.
+struct Animation {
+  std::vector<RgbaPicture> Frames;
+  std::vector<int> EndTimes;
+};
+Animation DecodeWebPAnimation(const std::vector<std::uint8_t>& bytes);
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 

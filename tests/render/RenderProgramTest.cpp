@@ -17,59 +17,20 @@
 #include "cli/RenderProgram.h"
 #include "runtime/Color.h"
 #include "tests/render/PictureDecode.h"
+#include "tests/render/RenderFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
+using render_test::RenderProgram;
+using render_test::Result;
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
-
-class RenderProgram : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = fs::temp_directory_path() / ("render-test-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path File(const std::string& name) const { return dir_ / name; }
-
-  static Result Run(const std::vector<std::string>& args) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    std::ostringstream out, err;
-    Result result;
-    result.Status = cli::RunRenderProgram(views, out, err);
-    result.Out = out.str();
-    result.Err = err.str();
-    return result;
-  }
-
-  // Renders and returns the written file; fails the test on any error.
-  std::vector<std::uint8_t> Render(std::vector<std::string> args, const std::string& name) const {
-    args.push_back("-o");
-    args.push_back(File(name).string());
-    const Result result = Run(args);
-    EXPECT_EQ(result.Status, 0) << result.Err;
-    return fs::exists(File(name)) ? render_test::ReadBytes(File(name)) : std::vector<std::uint8_t>{};
-  }
-
-  fs::path dir_;
-};
 
 const std::vector<std::string> kRightThenDown = {"--axiom", "f+f", "--depth", "0", "--start", "90", "--turn", "90"};
 
