@@ -91,7 +91,7 @@ void Background(RenderOptions& options, std::string_view name, std::string_view 
 void Format(RenderOptions& options, std::string_view name, std::string_view value) {
   options.Format = FormatNamed(value);
   if (!options.Format)
-    throw UsageError(std::string(name) + ": " + Quoted(value) + " is not one of " + std::string(FormatNames()));
+    throw UsageError(std::string(name) + ": " + Quoted(value) + " is not one of " + FormatNames());
 }
 
 void Output(RenderOptions& options, std::string_view name, std::string_view value) {
@@ -180,7 +180,7 @@ void CheckTogether(const RenderOptions& options) {
     return;
   }
   if (options.Output == StandardStream) {
-    if (!options.Format) throw UsageError("-o -: standard output needs --format " + std::string(FormatNames()));
+    if (!options.Format) throw UsageError("-o -: standard output needs --format " + FormatNames());
     if (options.Stats) throw UsageError("--stats: standard output already takes the picture of -o -");
   } else if (!options.Format && !FormatOfPath(options.Output)) {
     throw UsageError("-o: " + Quoted(options.Output) +

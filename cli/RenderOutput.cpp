@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
-#include <utility>
 
 #include "app/PictureExport.h"
 #include "cli/StandardOutput.h"
@@ -16,13 +15,19 @@ namespace cli {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, PictureFormat>, 6> Names = {{
-    {"bmp", PictureFormat::Bmp},
-    {"jpg", PictureFormat::Jpeg},
-    {"jpeg", PictureFormat::Jpeg},
-    {"png", PictureFormat::Png},
-    {"svg", PictureFormat::Svg},
-    {"webp", PictureFormat::WebP},
+struct FormatName {
+  std::string_view Name;
+  PictureFormat Format;
+  bool Alias;  // another name of the type before it, left out of the list
+};
+
+constexpr std::array<FormatName, 6> Names = {{
+    {"bmp", PictureFormat::Bmp, false},
+    {"jpg", PictureFormat::Jpeg, false},
+    {"jpeg", PictureFormat::Jpeg, true},
+    {"png", PictureFormat::Png, false},
+    {"svg", PictureFormat::Svg, false},
+    {"webp", PictureFormat::WebP, false},
 }};
 
 std::string_view Extension(std::string_view path) {
@@ -51,14 +56,22 @@ void Deliver(const std::string& path, const rtl::ByteSource& bytes, std::ostream
 }  // namespace
 
 std::optional<PictureFormat> FormatNamed(std::string_view name) {
-  for (const auto& [known, format] : Names)
-    if (SameIgnoringCase(name, known)) return format;
+  for (const FormatName& known : Names)
+    if (SameIgnoringCase(name, known.Name)) return known.Format;
   return std::nullopt;
 }
 
 std::optional<PictureFormat> FormatOfPath(std::string_view path) { return FormatNamed(Extension(path)); }
 
-std::string_view FormatNames() { return "bmp|jpg|png|svg|webp"; }
+std::string FormatNames() {
+  std::string names;
+  for (const FormatName& known : Names) {
+    if (known.Alias) continue;
+    if (!names.empty()) names += '|';
+    names += known.Name;
+  }
+  return names;
+}
 
 void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitmap8& canvas, std::ostream& out) {
   switch (format) {

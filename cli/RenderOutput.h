@@ -24,7 +24,7 @@ std::optional<PictureFormat> FormatNamed(std::string_view name);
 std::optional<PictureFormat> FormatOfPath(std::string_view path);
 
 // The names FormatNamed knows, for the help and the messages: "bmp|jpg|png|svg|webp".
-std::string_view FormatNames();
+std::string FormatNames();
 
 // Writes the canvas in format to path, replacing the file safely, or to out
 // when path is "-". Throws rtl::Exception; a failure of out throws OutputError.
