@@ -16,4 +16,4 @@ cmake --build "$build" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 1200
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" --timeout 1200

@@ -66,6 +66,11 @@ MESSAGE
 # before keeps its other settings), then builds it unless LSYS_CONFIGURE_ONLY=1.
 build_tree() {
   local dir=$1; shift
+  if [ -e "$dir" ] && [ ! -w "$dir" ]; then
+    echo "$dir was made by another user (a run as root?) and cannot be written:" >&2
+    echo "remove it (sudo rm -rf $dir) or choose another tree with LSYS_BUILD_DIR=..." >&2
+    return 1
+  fi
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
   [ "${LSYS_CONFIGURE_ONLY:-0}" = 1 ] && return 0
   cmake --build "$dir" -j"$(nproc)"
