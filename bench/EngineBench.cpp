@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "engine/TurtleMath.h"
 #include "engine/Walker.h"
 #include "runtime/Bitmap8.h"
+#include "runtime/Errors.h"
 #include "runtime/Random.h"
 
 namespace {
@@ -83,6 +85,42 @@ double SinesSeconds(std::uint64_t moves, double& sink) {
   const double seconds = Seconds(start);
   sink += double(sum);
   return seconds;
+}
+
+// Resident memory of this process now, in MB.
+double ResidentMB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) break;
+  std::fclose(status);
+  return kb / 1024.0;
+}
+
+// A Draw on all cores stopped after each of the given times, with the resident
+// memory just before each stop: a figure whose memory is bounded stays flat.
+std::vector<double> MemoryOverTime(const engine::DrawFields& fields, const std::vector<double>& seconds) {
+  std::vector<double> resident;
+  for (const double wait : seconds) {
+    std::atomic<bool> stop{false};
+    std::thread draw([&] {
+      engine::Engine e;
+      e.Stop = &stop;
+      rtl::Bitmap8 canvas(400, 400);
+      engine::BitmapTarget target(canvas);
+      try {
+        engine::RunDrawCommand(e, target, fields);
+      } catch (const rtl::EAbort&) {
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    resident.push_back(ResidentMB());
+    stop = true;
+    draw.join();
+  }
+  return resident;
 }
 
 struct DrawRun {
@@ -267,6 +305,20 @@ int main(int argc, char** argv) {
   const DrawRun kochSingle = Draw(koch, 1), kochAll = Draw(koch, 0);
   Row("Koch with redundant turns, full Draw, 1 thread", kochSingle.Stats.Moves, kochSingle.Seconds, limitPerMove, 0, "<= 1.5");
   Row("Koch with redundant turns, full Draw, all cores", kochAll.Stats.Moves, kochAll.Seconds, limitPerMove, 0, "");
+
+  // Five rules of about 110 characters full of brackets, at depth 14: a Draw
+  // of hours, whose memory must not grow with the work done.
+  engine::DrawFields brackets = system("a", "a=f[+b]f[-c]fd[+f[-e]f]f[+a[-b]]f+[c]f[-d[+e]]f[+a]f-[b]f[+c[-d]]f+[e]f[-a[+b]]f[c]f+[-d]f[+e[-a]]f[b]f[-c]", "25", 14);
+  brackets.Edit[6] = "b=f[+a]f[-c]fd[+f[-e]f]f[+b[-a]]f+[c]f[-d[+e]]f[+b]f-[a]f[+c[-d]]f+[e]f[-b[+a]]f[c]f+[-d]f[+e[-b]]f[a]f[-c]";
+  brackets.Edit[7] = "c=f[-a]f[+d]fe[-f[+b]f]f[-c[+a]]f-[d]f[+e[-b]]f[-c]f+[a]f[-d[+e]]f+[b]f[+c[-a]]f[d]f-[+e]f[-b[+c]]f[a]f[+d]";
+  brackets.Edit[8] = "d=f[+e]f[-a]fb[+f[-c]f]f[+d[-e]]f+[a]f[-b[+c]]f[+d]f-[e]f[+a[-b]]f+[c]f[-d[+e]]f[a]f+[-b]f[+c[-d]]f[e]f[-a]";
+  brackets.Edit[9] = "e=f[-b]f[+c]fa[-f[+d]f]f[-e[+b]]f-[c]f[+a[-d]]f[-e]f+[b]f[-c[+a]]f-[d]f[+e[-b]]f[c]f-[+a]f[-d[+e]]f[b]f[+c]";
+  brackets.Edit[2] = "0.9";
+  const std::vector<double> memory = MemoryOverTime(brackets, quick ? std::vector<double>{1, 4} : std::vector<double>{2, 20});
+  std::printf("| %-52s | %11s | %8s | %8s | %7s | %9s | %s |\n", "bracket-heavy, depth 14, all cores: memory", "",
+              "", "", "", "", "flat");
+  std::printf("|   resident after %4.0f s: %5.1f MB, after %4.0f s: %5.1f MB %*s|\n", quick ? 1.0 : 2.0, memory[0],
+              quick ? 4.0 : 20.0, memory[1], 55, "");
 
   if (!quick) {
     Row("full Draw, depth 14, all cores", deep.Stats.Moves, deep.Seconds, limitPerMove, plainPerMove * 2, "< 60 s");

@@ -28,9 +28,11 @@ constexpr std::size_t MaxBodyNesting = 64;
 constexpr std::size_t MaxCheckpoints = 2048;
 constexpr std::size_t MaxCheckpointFrames = 512;
 // Checkpoints come every so many moves, and groups of so many moves become
-// tasks: both grow with the pass, within these bounds.
-constexpr std::uint64_t MinCheckpointSpacing = 1 << 12, MaxCheckpointSpacing = 1 << 19;
-constexpr double MinSpawnMoves = double(1 << 12), MaxSpawnMoves = double(1 << 20);
+// tasks: both grow in proportion to the pass, so that neither the tasks nor
+// their checkpoints grow in number with the work done (the memory stays flat).
+constexpr std::uint64_t MinCheckpointSpacing = 1 << 12, MaxCheckpointSpacing = std::uint64_t(1) << 62;
+constexpr double MinSpawnMoves = double(1 << 12);
+constexpr double SpawnShare = 64, CheckpointShare = 1024;  // of the pass's size
 constexpr std::size_t MaxTapes = 1 << 18;
 constexpr std::int32_t MaxMemoDepth = 4096;
 // Large groups become tasks of their own in a parallel pass: a group restores
@@ -114,7 +116,7 @@ struct FastMemo {
   std::vector<TaskRecord> Tasks;  // checkpoints of the last complete measuring pass
   bool CheckpointsValid = false;
   bool Spawned = false;           // whether that pass split off large groups
-  double SpawnMoves = MaxSpawnMoves;
+  double SpawnMoves = MinSpawnMoves;
   std::uint64_t CheckpointSpacing = MaxCheckpointSpacing;
   std::vector<double> Bound;      // moves and group marks per letter and depth, at most
   std::vector<std::uint64_t> ExactMoves;  // moves per letter and depth, saturated

@@ -1059,9 +1059,9 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     memo.Tasks.clear();
     const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
     const double size = memo.TextBound(base, memo.Program.End(TokenProgram::AxiomText), depth, 1e300);
-    memo.SpawnMoves = std::clamp(size / 64, MinSpawnMoves, MaxSpawnMoves);
-    memo.CheckpointSpacing =
-        std::uint64_t(std::clamp(size / 1024, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
+    memo.SpawnMoves = std::max(size / SpawnShare, MinSpawnMoves);
+    memo.CheckpointSpacing = std::uint64_t(
+        std::clamp(size / CheckpointShare, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
     PassCounts counts;
     const std::size_t threads =
         ThreadsFor(engine, memo.TextMoves(base, memo.Program.End(TokenProgram::AxiomText), depth), 0);
