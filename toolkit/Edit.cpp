@@ -1,9 +1,8 @@
 #include "toolkit/Edit.h"
 
-#include <QRegularExpression>
 #include <QValidator>
+#include <algorithm>
 #include <climits>
-#include <optional>
 
 #include "runtime/TextReader.h"
 
@@ -22,8 +21,8 @@ class SingleLineValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int& pos) const override {
-    static const QRegularExpression unfit(QStringLiteral("[\\r\\n\\x1a]"));
-    if (!input.contains(unfit)) return Acceptable;
+    const auto unfit = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\x1a'; };
+    if (std::none_of(input.cbegin(), input.cend(), unfit)) return Acceptable;
     const QString kept = FromUtf8(rtl::FieldLine(ToUtf8(input.left(pos))));
     input = kept + FromUtf8(rtl::FieldLine(ToUtf8(input.mid(pos))));
     pos = int(kept.size());
