@@ -104,7 +104,7 @@ void TForm::HandleException(const QObject* origin, const std::exception_ptr& err
     if (form && form->OnException) {
       form->OnException(error);
     } else {
-      ErrorBox().Show(Guard::MessageOf(error));
+      Guard::Report(ErrorBox(), error);
     }
   } catch (...) {
     // Showing the error failed as well; the event loop must go on.

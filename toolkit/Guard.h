@@ -1,5 +1,6 @@
 // Runs an event handler so that no exception reaches Qt's event loop: any
-// error ends the handler and is shown in the error box. Nothing is rolled back.
+// error ends the handler and is shown in the error box, except the silent
+// rtl::EAbort of a stopped command. Nothing is rolled back.
 #pragma once
 
 #include <exception>
@@ -19,6 +20,9 @@ class Guard {
 
   // The message the box shows for a caught error.
   static std::string MessageOf(const std::exception_ptr& error);
+
+  // Shows a caught error in box, unless it is the silent one. Never throws.
+  static void Report(const ErrorBox& box, const std::exception_ptr& error) noexcept;
 
  private:
   const ErrorBox& box_;

@@ -50,6 +50,20 @@ class GuardTest : public QObject {
     QCOMPARE(boxes, 0);
   }
 
+  void stoppedCommandEndsWithoutABox() {
+    tk::ErrorBox box;
+    int boxes = 0;
+    box.Answer = [&](const tk::ErrorBoxContent&) { ++boxes; };
+    bool after = false;
+    QVERIFY(!tk::Guard(box)([&] {
+      throw rtl::EAbort();
+      after = true;
+    }));
+    QVERIFY(!after);
+    tk::Guard::Report(box, std::make_exception_ptr(rtl::EAbort()));
+    QCOMPARE(boxes, 0);
+  }
+
   void failingBoxStillStopsTheError() {
     tk::ErrorBox box;
     box.Answer = [](const tk::ErrorBoxContent&) { throw std::bad_alloc(); };
