@@ -10,6 +10,8 @@
 namespace tk {
 
 class TTimer : public QObject {
+  Q_OBJECT
+
  public:
   // The owner (a control) frees the timer with itself.
   explicit TTimer(QObject* owner = nullptr);
@@ -32,7 +34,7 @@ class TTimer : public QObject {
   void Update();
   void Tick();
 
-  QTimer timer_;
+  QTimer timer_{this};  // a child, so that filters can tell whose tick it is
   int interval_ = 1000;
   bool enabled_ = true;
   std::function<void()> onTimer_;

@@ -1,0 +1,154 @@
+#include "toolkit/LongCommand.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runtime/Errors.h"
+#include "toolkit/Timer.h"
+
+namespace tk {
+
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::NativeGesture:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A held key goes out again as a new event rather than as a spontaneous copy,
+// so that Qt offers it to the accelerators when it is delivered.
+std::unique_ptr<QEvent> Replayable(const QEvent& event) {
+  if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
+    return std::unique_ptr<QEvent>(event.clone());
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  auto copy = std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
+                                          key.nativeVirtualKey(), key.nativeModifiers(), key.text(),
+                                          key.isAutoRepeat(), quint16(key.count()), key.device());
+  copy->setTimestamp(key.timestamp());
+  return copy;
+}
+
+// The application-wide filter of a running command, with the busy cursor.
+class InputHold : public QObject {
+ public:
+  InputHold(QWidget& window, std::atomic<bool>& stop) : window_(window), stop_(stop) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    qApp->installEventFilter(this);
+  }
+  ~InputHold() override {
+    qApp->removeEventFilter(this);
+    QGuiApplication::restoreOverrideCursor();
+  }
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+  bool CloseRequested() const { return closeRequested_; }
+
+  // Posts the held input to its receivers, in the order it came.
+  void Replay() {
+    for (auto& [receiver, event] : held_)
+      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+    held_.clear();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride) {
+      // Claimed for the focused control, so that no accelerator fires now;
+      // the key itself is held below and meets the accelerators when posted.
+      event->accept();
+      return true;
+    }
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      stop_ = true;
+      return true;
+    }
+    if (type == QEvent::Close && (watched == &window_ || watched == window_.windowHandle())) {
+      stop_ = true;
+      closeRequested_ = true;
+      event->ignore();
+      return true;
+    }
+    // An auto-repeat tick would step a control as if its button were still
+    // held; the tick waits for the next interval after the command instead.
+    if (type == QEvent::Timer && qobject_cast<TTimer*>(watched->parent())) return true;
+    if (!IsUserInput(type)) return false;
+    held_.emplace_back(watched, Replayable(*event));
+    return true;
+  }
+
+ private:
+  QWidget& window_;
+  std::atomic<bool>& stop_;
+  bool closeRequested_ = false;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
+}  // namespace
+
+void RunLongCommand(QWidget& window, const LongWork& work) {
+  std::atomic<bool> stop{false};
+  std::exception_ptr error;
+  bool closed = false;
+  {
+    InputHold hold(window, stop);
+    QObject gui;  // the worker's last act posts to it
+    bool ended = false;
+    std::thread worker([&] {
+      try {
+        work(stop);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&gui, [&ended] { ended = true; }, Qt::QueuedConnection);
+    });
+    // Not a local QEventLoop: a quit of the application would end its exec()
+    // early, while the worker may still wait for this thread to paint.
+    while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    worker.join();
+    closed = hold.CloseRequested();
+    if (!closed) hold.Replay();
+  }
+  if (closed) {
+    window.close();
+    throw rtl::EAbort();
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace tk
