@@ -1,5 +1,6 @@
 // TCanvasImage: the image control that shows the 400 x 400 canvas bitmap and
-// is the draw target of the engine, with an immediate repaint.
+// is the draw target of the engine, with an immediate repaint that a Draw on
+// a worker thread hands to the GUI thread.
 #pragma once
 
 #include <QImage>
@@ -22,12 +23,20 @@ class TCanvasImage : public QWidget, private CanvasPicture, public engine::Bitma
   rtl::Bitmap8& Picture() { return canvas; }
   const rtl::Bitmap8& Picture() const { return canvas; }
 
-  // Paints the control before returning.
+  // Paints the control before returning. From another thread the GUI thread
+  // paints while the caller waits, so that the bitmap is not written meanwhile.
   void RepaintNow() override;
+
+  // While a Draw writes the bitmap from another thread, paints show the picture
+  // as it was at the start or at the last RepaintNow.
+  void SetDrawing(bool drawing);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void CopyRows(const QRect& area);
+
   QImage shown_;  // the bitmap's rows as Qt draws them, refreshed where painted
+  bool drawing_ = false;
 };

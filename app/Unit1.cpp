@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <utility>
@@ -13,8 +14,10 @@
 #include "engine/DrawCommand.h"
 #include "engine/Engine.h"
 #include "runtime/Color.h"
+#include "runtime/Errors.h"
 #include "toolkit/Colors.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/LongCommand.h"
 
 namespace {
 
@@ -66,9 +69,7 @@ constexpr int kClientWidth = 749, kClientHeight = 453;
 
 TForm1::TForm1(QWidget* parent) : tk::TForm(parent) {
   SetCaption("L-system");
-  OnException = [this](const std::exception_ptr& error) {
-    ErrorDisplay.Show(tk::Guard::MessageOf(error));
-  };
+  OnException = [this](const std::exception_ptr& error) { tk::Guard::Report(ErrorDisplay, error); };
   CreateControls();
   SetTabOrder();
   resize(kClientWidth, kClientHeight);
@@ -222,8 +223,29 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
   fields.Edit = FieldTexts();
   fields.Depth = DigitBar1->Position();
   fields.DrawMode = RadioGroup1->ItemIndex();
-  engine::RunDrawCommand(engine::TheEngine(), *Image1, fields);
+  // The passes run on a worker thread, so that the window stays painted and
+  // Esc or the close box can stop them; the canvas shows the bitmap only
+  // where the drawing pass hands it over.
+  engine::Engine& engine = engine::TheEngine();
+  Image1->SetDrawing(true);
+  const AtScopeExit endDrawing([this, &engine] {
+    Image1->SetDrawing(false);
+    engine.Stop = nullptr;
+  });
+  try {
+    tk::RunLongCommand(*this, [&engine, &fields, this](const std::atomic<bool>& stop) {
+      engine.Stop = &stop;
+      engine::RunDrawCommand(engine, *Image1, fields);
+    });
+  } catch (const rtl::EAbort&) {
+    // Stopped: the indicator goes like after a finished Draw, without a box.
+    HideBusyIndicator();
+    throw;
+  }
+  HideBusyIndicator();
+}
 
+void TForm1::HideBusyIndicator() {
   Image2->hide();
   ClientArea()->repaint(Image2->geometry());
 }

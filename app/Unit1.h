@@ -79,6 +79,7 @@ class TForm1 : public tk::TForm {
   void CreateControls();
   void SetTabOrder();
   void Connect(QPushButton* button, void (TForm1::*handler)(QObject*));
+  void HideBusyIndicator();
 
   tk::Guard guard_{ErrorDisplay};
 };

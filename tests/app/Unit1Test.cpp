@@ -282,16 +282,16 @@ class Unit1Test : public QObject {
 
   // The indicator is painted before the passes; mode 1 repaints the canvas
   // once per segment while the command runs, mode 0 leaves the canvas to the
-  // event loop.
+  // event loop. The window may paint the indicator again meanwhile.
   void drawingModeDecidesTheRepaints_data() {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QStringList>("paints");
-    QTest::newRow("all at once") << 0 << QStringList{"Image2"};
-    QTest::newRow("one after another") << 1 << QStringList{"Image2", "Image1", "Image1", "Image1", "Image1"};
+    QTest::addColumn<int>("canvasPaints");
+    QTest::newRow("all at once") << 0 << 0;
+    QTest::newRow("one after another") << 1 << 4;
   }
   void drawingModeDecidesTheRepaints() {
     QFETCH(int, mode);
-    QFETCH(QStringList, paints);
+    QFETCH(int, canvasPaints);
     Window w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
@@ -302,7 +302,11 @@ class Unit1Test : public QObject {
     w.form.RadioGroup1->Button(mode)->setChecked(true);
     PaintLog log({w.form.Image1, w.form.Image2}, w.form.Image2);
     w.form.Button1->click();
-    QCOMPARE(log.paints, paints);
+    QVERIFY(!log.paints.empty());
+    QCOMPARE(log.paints.first(), QStringLiteral("Image2"));
+    QCOMPARE(log.paints.count(QStringLiteral("Image1")), canvasPaints);
+    QCOMPARE(log.paints.count(QStringLiteral("Image1")) + log.paints.count(QStringLiteral("Image2")),
+             log.paints.size());
     QVERIFY(w.errors.empty());
     QVERIFY(w.form.Image2->isHidden());
   }
