@@ -48,19 +48,6 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
-// A held key goes out again as a new event rather than as a spontaneous copy,
-// so that Qt offers it to the accelerators when it is delivered.
-std::unique_ptr<QEvent> Replayable(const QEvent& event) {
-  if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
-    return std::unique_ptr<QEvent>(event.clone());
-  const auto& key = static_cast<const QKeyEvent&>(event);
-  auto copy = std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
-                                          key.nativeVirtualKey(), key.nativeModifiers(), key.text(),
-                                          key.isAutoRepeat(), quint16(key.count()), key.device());
-  copy->setTimestamp(key.timestamp());
-  return copy;
-}
-
 // The application-wide filter of a running command, with the busy cursor.
 class InputHold : public QObject {
  public:
@@ -89,7 +76,8 @@ class InputHold : public QObject {
     const QEvent::Type type = event->type();
     if (type == QEvent::ShortcutOverride) {
       // Claimed for the focused control, so that no accelerator fires now;
-      // the key itself is held below and meets the accelerators when posted.
+      // the key itself is held below and meets the accelerators when it is
+      // delivered after the command.
       event->accept();
       return true;
     }
@@ -108,7 +96,7 @@ class InputHold : public QObject {
     // held; the tick waits for the next interval after the command instead.
     if (type == QEvent::Timer && qobject_cast<TTimer*>(watched->parent())) return true;
     if (!IsUserInput(type)) return false;
-    held_.emplace_back(watched, Replayable(*event));
+    held_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <cerrno>
 #include <climits>
@@ -70,6 +71,17 @@ const ScratchHome home;
 QByteArray FileWith(const QByteArray& axiom, const QByteArray& rule1) {
   return "5\r\n90\r\n36\r\n1.0\r\n0.0\r\n" + axiom + "\r\n" + rule1 +
          "\r\nX=+YF--ZF[---WF--XF]+\r\nY=-WF++XF[+++YF++ZF]-\r\nZ=--YF++++WF[+ZF++++XF]--XF\r\nF=\r\n";
+}
+
+// Whether the canvas control, painted now, shows its bitmap pixel for pixel.
+bool ShowsItsBitmap(TCanvasImage& image) {
+  const QImage shown = image.grab().toImage();
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) {
+      const QColor seen = shown.pixelColor(x, y);
+      if (rtl::RGBColor(seen.red(), seen.green(), seen.blue()) != image.Picture().ColorAt(x, y)) return false;
+    }
+  return true;
 }
 
 // A window whose error box records its texts.
@@ -250,6 +262,7 @@ class Unit1Test : public QObject {
     QVERIFY(blue.left >= 10);
     QVERIFY(blue.right <= 390);
     QVERIFY(w.form.Image2->isHidden());
+    QVERIFY(ShowsItsBitmap(*w.form.Image1));
   }
 
   void failedDrawShowsItsMessage_data() {
@@ -309,6 +322,59 @@ class Unit1Test : public QObject {
              log.paints.size());
     QVERIFY(w.errors.empty());
     QVERIFY(w.form.Image2->isHidden());
+  }
+
+  // Esc or the close box stops a running Draw: no box, the indicator goes,
+  // the fields stay, and the canvas keeps and shows what was drawn. The stop
+  // comes once the Draw has painted `paints` times (the indicator, then in
+  // mode 1 each segment), from a timer that the window serves meanwhile.
+  void stoppedDrawKeepsWhatWasDrawn_data() {
+    QTest::addColumn<QStringList>("fields");  // "n=text" puts text into Edit<n>
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("paints");
+    QTest::addColumn<bool>("close");
+    const QString turns = QStringLiteral("A=") + QString(QStringLiteral("+A")).repeated(250);
+    QTest::newRow("Esc, longest default figure") << QStringList{} << 14 << 0 << 1 << false;
+    QTest::newRow("Esc, endless rule") << QStringList{"5=A", "6=" + turns} << 14 << 0 << 1 << false;
+    QTest::newRow("Esc, one after another") << QStringList{} << 7 << 1 << 50 << false;
+    QTest::newRow("close box, endless rule") << QStringList{"5=A", "6=" + turns} << 14 << 0 << 1 << true;
+  }
+  void stoppedDrawKeepsWhatWasDrawn() {
+    QFETCH(QStringList, fields);
+    QFETCH(int, depth);
+    QFETCH(int, mode);
+    QFETCH(int, paints);
+    QFETCH(bool, close);
+    Window w;
+    QVERIFY(w.ShowActive());
+    for (const QString& field : fields) {
+      const qsizetype eq = field.indexOf('=');
+      w.form.Edits()[std::size_t(field.left(eq).toInt() - 1)]->setText(field.mid(eq + 1));
+    }
+    const std::array<std::string, 10> texts = w.form.FieldTexts();
+    const std::vector<std::uint8_t> before = Pixels(w.form.Image1->Picture());
+    w.form.DigitBar1->SetPosition(depth);
+    w.form.RadioGroup1->Button(mode)->setChecked(true);
+    PaintLog log({w.form.Image1, w.form.Image2}, w.form.Image2);
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+      if (log.paints.size() < paints) return;
+      stopper.stop();
+      if (close)
+        w.form.close();
+      else
+        QTest::keyClick(&w.form, Qt::Key_Escape);
+    });
+    stopper.start(1);
+    w.form.Button1->click();
+    QVERIFY(w.errors.empty());
+    QCOMPARE(w.form.isVisible(), !close);
+    QVERIFY(w.form.Image2->isHidden());
+    QVERIFY(w.form.FieldTexts() == texts);
+    const std::vector<std::uint8_t> after = Pixels(w.form.Image1->Picture());
+    QCOMPARE(after != before, mode == 1);
+    if (!close) QVERIFY(ShowsItsBitmap(*w.form.Image1));
   }
 
   void clearRestoresTheStartCanvas() {

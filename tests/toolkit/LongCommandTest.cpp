@@ -1,0 +1,155 @@
+// RunLongCommand: errors of the work reach the caller, Esc and the close box
+// stop it, input meanwhile waits and arrives afterwards in its order, paints
+// and Qt's own timers go on while the auto-repeat timer waits.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <chrono>
+#include <thread>
+
+#include "runtime/Errors.h"
+#include "toolkit/LongCommand.h"
+#include "toolkit/Timer.h"
+
+namespace {
+
+// A window with a field and a button with an accelerator, shown and active.
+struct Scene {
+  QWidget window;
+  QLineEdit* edit = new QLineEdit(&window);
+  QPushButton* button = new QPushButton(QStringLiteral("&Go"), &window);
+  Scene() {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+  }
+};
+
+// Work that runs until it is stopped, or gives up after a bound far beyond
+// any test so that a fault fails instead of hanging.
+bool WaitForStop(const std::atomic<bool>& stop) {
+  for (int i = 0; i < 30000 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return stop;
+}
+
+// Runs a command that waits for its stop while during() runs on the GUI
+// thread; during() ends it by Esc or by closing. Returns whether it stopped.
+bool RunUntilStopped(QWidget& window, const std::function<void()>& during) {
+  bool stopped = false;
+  QTimer::singleShot(0, &window, during);
+  tk::RunLongCommand(window, [&stopped](const std::atomic<bool>& stop) { stopped = WaitForStop(stop); });
+  return stopped;
+}
+
+}  // namespace
+
+class LongCommandTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void errorOfTheWorkReachesTheCaller() {
+    Scene scene;
+    QVERIFY_THROWS_EXCEPTION(rtl::EZeroDivide, tk::RunLongCommand(scene.window, [](const std::atomic<bool>&) {
+                               throw rtl::EZeroDivide();
+                             }));
+    int runs = 0;
+    tk::RunLongCommand(scene.window, [&runs](const std::atomic<bool>&) { ++runs; });
+    QCOMPARE(runs, 1);
+  }
+
+  void keysWaitForTheEndAndArriveInOrder() {
+    Scene scene;
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    QSignalSpy clicked(scene.button, &QPushButton::clicked);
+    QString textMeanwhile = QStringLiteral("<not run>");
+    int clicksMeanwhile = -1;
+    const bool stopped = RunUntilStopped(scene.window, [&] {
+      QTest::keyClicks(scene.edit, QStringLiteral("ab"));
+      QTest::keyClick(scene.edit, Qt::Key_G, Qt::AltModifier);
+      QTest::keyClick(scene.edit, Qt::Key_C);
+      QTest::qWait(150);  // longer than the accelerator's animated press
+      textMeanwhile = scene.edit->text();
+      clicksMeanwhile = int(clicked.count());
+      QTest::keyClick(scene.edit, Qt::Key_Escape);
+    });
+    QVERIFY(stopped);
+    QCOMPARE(textMeanwhile, QString());
+    QCOMPARE(clicksMeanwhile, 0);
+    QCOMPARE(scene.edit->text(), QString());
+    // Posted: delivered once the caller is back in the event loop. The
+    // accelerator presses its button as it would have without the command.
+    QTRY_COMPARE(scene.edit->text(), QStringLiteral("abc"));
+    QVERIFY(clicked.count() == 1 || clicked.wait());
+    QCOMPARE(clicked.count(), 1);
+  }
+
+  void mouseClickWaitsForTheEnd() {
+    Scene scene;
+    QSignalSpy clicked(scene.button, &QPushButton::clicked);
+    int clicksMeanwhile = -1;
+    QVERIFY(RunUntilStopped(scene.window, [&] {
+      QTest::mouseClick(scene.button, Qt::LeftButton);
+      clicksMeanwhile = int(clicked.count());
+      QTest::keyClick(&scene.window, Qt::Key_Escape);
+    }));
+    QCOMPARE(clicksMeanwhile, 0);
+    QTRY_COMPARE(clicked.count(), 1);
+  }
+
+  void closeStopsTheWorkThenClosesTheWindow() {
+    Scene scene;
+    bool visibleMeanwhile = false;
+    bool stopped = false;
+    QTimer::singleShot(0, &scene.window, [&] {
+      QTest::keyClicks(scene.edit, QStringLiteral("ab"));
+      scene.window.close();
+      visibleMeanwhile = scene.window.isVisible();
+    });
+    QVERIFY_THROWS_EXCEPTION(rtl::EAbort, tk::RunLongCommand(scene.window, [&](const std::atomic<bool>& stop) {
+                               stopped = WaitForStop(stop);
+                             }));
+    QVERIFY(stopped);
+    QVERIFY(visibleMeanwhile);
+    QVERIFY(!scene.window.isVisible());
+    // The held keys are dropped with the window.
+    QTest::qWait(50);
+    QCOMPARE(scene.edit->text(), QString());
+  }
+
+  // Paints and Qt's timers are served during the work; a TTimer's ticks wait.
+  void paintsAndTimersGoOn() {
+    Scene scene;
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+    tk::TTimer repeat(&scene.window);
+    int ticks = 0;
+    repeat.SetInterval(1);
+    repeat.SetOnTimer([&ticks] { ++ticks; });
+    struct PaintCount : QObject {
+      int paints = 0;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+      }
+    } count;
+    scene.button->installEventFilter(&count);
+    int ticksMeanwhile = -1;
+    QVERIFY(RunUntilStopped(scene.window, [&] {
+      ticks = 0;
+      scene.button->update();
+      QTimer::singleShot(20, &scene.window, [&] {
+        ticksMeanwhile = ticks;
+        QTest::keyClick(&scene.window, Qt::Key_Escape);
+      });
+    }));
+    QCOMPARE(ticksMeanwhile, 0);
+    QVERIFY(count.paints > 0);
+    QTRY_VERIFY(ticks > 0);
+  }
+};
+
+QTEST_MAIN(LongCommandTest)
+#include "LongCommandTest.moc"
