@@ -334,11 +334,12 @@ class Unit1Test : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("paints");
     QTest::addColumn<bool>("close");
-    const QString turns = QStringLiteral("A=") + QString(QStringLiteral("+A")).repeated(250);
+    // Nine to the power 14 noisy moves, each walked: hours of measuring.
+    const QStringList endless{"4=0.1", "5=A", "6=A=fAAAAAAAAA"};
     QTest::newRow("Esc, longest default figure") << QStringList{} << 14 << 0 << 1 << false;
-    QTest::newRow("Esc, endless rule") << QStringList{"5=A", "6=" + turns} << 14 << 0 << 1 << false;
+    QTest::newRow("Esc, endless noisy figure") << endless << 14 << 0 << 1 << false;
     QTest::newRow("Esc, one after another") << QStringList{} << 7 << 1 << 50 << false;
-    QTest::newRow("close box, endless rule") << QStringList{"5=A", "6=" + turns} << 14 << 0 << 1 << true;
+    QTest::newRow("close box, endless noisy figure") << endless << 14 << 0 << 1 << true;
   }
   void stoppedDrawKeepsWhatWasDrawn() {
     QFETCH(QStringList, fields);
