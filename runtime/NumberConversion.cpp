@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/Errors.h"
+#include "runtime/TextEncoding.h"
 
 namespace rtl {
 
@@ -23,9 +24,17 @@ locale_t CLocale() {
 
 std::atomic<bool> pointInEveryLocale{false};
 
-EConvertError NotAFloat(std::string_view text) {
-  return EConvertError("'" + std::string(text) + "' は浮動小数点数ではありません");
+// A field's bytes may be CP932; the message is shown as UTF-8.
+EConvertError NotA(std::string_view text, std::string_view what) {
+  std::string message = "'";
+  message += TextForMessage(text);
+  message += "' は";
+  message += what;
+  message += "ではありません";
+  return EConvertError(message);
 }
+
+EConvertError NotAFloat(std::string_view text) { return NotA(text, "浮動小数点数"); }
 
 }  // namespace
 
@@ -83,7 +92,7 @@ double StrToFloat(std::string_view text) {
 }
 
 std::int32_t StrToInt(std::string_view text) {
-  auto fail = [&]() { return EConvertError("'" + std::string(text) + "' は整数ではありません"); };
+  auto fail = [&]() { return NotA(text, "整数"); };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;

@@ -10,7 +10,8 @@ namespace rtl {
 // Optional spaces around, optional sign, digits with at most one decimal
 // separator, optional exponent. Converted in extended precision, then stored as
 // a double: EConvertError "'<text>' は浮動小数点数ではありません" for bad text,
-// EOverflow when the value does not fit a double.
+// EOverflow when the value does not fit a double. Messages quote the text as
+// rtl::TextForMessage shows it.
 double StrToFloat(std::string_view text);
 
 // Optional leading spaces, optional sign, decimal digits or one to eight

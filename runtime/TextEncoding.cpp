@@ -127,6 +127,10 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
   return encoding == TextEncoding::Utf8 ? DecodeUtf8(bytes) : DecodeCp932(bytes);
 }
 
+std::string TextForMessage(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : DecodeCp932(bytes);
+}
+
 std::optional<std::string> EncodeText(std::string_view utf8, TextEncoding encoding) {
   if (encoding == TextEncoding::Utf8) return std::string(utf8);
   const Converter converter("CP932", "UTF-8");

@@ -23,6 +23,10 @@ TextEncoding EncodingOfLines(std::span<const std::string> lines);
 // becomes U+FFFD.
 std::string DecodeText(std::string_view bytes, TextEncoding encoding);
 
+// bytes of unknown encoding as a message quotes them: as they are when they
+// are valid UTF-8, otherwise decoded from CP932.
+std::string TextForMessage(std::string_view bytes);
+
 // UTF-8 text in encoding; nullopt when a character has no form there.
 std::optional<std::string> EncodeText(std::string_view utf8, TextEncoding encoding);
 

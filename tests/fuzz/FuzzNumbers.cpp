@@ -10,6 +10,7 @@
 
 #include "runtime/Errors.h"
 #include "runtime/NumberConversion.h"
+#include "runtime/TextEncoding.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/NumberGrammar.h"
 
@@ -30,7 +31,7 @@ void CheckFloat(std::string_view text) {
     FUZZ_CHECK(error.Message() == "浮動小数点数のオーバーフロー", "overflow message");
   } catch (const rtl::EConvertError& error) {
     FUZZ_CHECK(!valid, "StrToFloat refused a number");
-    FUZZ_CHECK(error.Message() == "'" + std::string(text) + "' は浮動小数点数ではありません",
+    FUZZ_CHECK(error.Message() == "'" + rtl::TextForMessage(text) + "' は浮動小数点数ではありません",
                "StrToFloat message");
   }
 }
@@ -43,7 +44,7 @@ void CheckInteger(std::string_view text) {
     FUZZ_CHECK(value == *expected, "StrToInt gave another value");
   } catch (const rtl::EConvertError& error) {
     FUZZ_CHECK(!expected.has_value(), "StrToInt refused an integer");
-    FUZZ_CHECK(error.Message() == "'" + std::string(text) + "' は整数ではありません", "StrToInt message");
+    FUZZ_CHECK(error.Message() == "'" + rtl::TextForMessage(text) + "' は整数ではありません", "StrToInt message");
   }
 }
 

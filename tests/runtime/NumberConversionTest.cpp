@@ -46,6 +46,29 @@ INSTANTIATE_TEST_SUITE_P(Invalid, StrToFloatErrorTest,
                          testing::Values("", " ", "abc", "1.2.3", "1,5", "1e", "1e+", "--1", "+-1", "1 2", "0x10",
                                          "e5", ".", "1e5000", "\t1", "1\t", "inf", "nan", "１"));
 
+// A field loaded from a Shift-JIS file hands over CP932 bytes; the message
+// shows them decoded.
+TEST(NumberConversionMessages, QuoteCp932TextDecoded) {
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {{"\x82\x58\x82\x4f", "９０"}, {"\x83\x5d", "ゾ"}, {"\xff" "1", "\xEF\xBF\xBD" "1"}, {"９", "９"}};
+  for (const auto& c : cases) {
+    try {
+      rtl::StrToFloat(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_EQ(e.Message(), "'" + c.quoted + "' は浮動小数点数ではありません");
+    }
+    try {
+      rtl::StrToInt(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_EQ(e.Message(), "'" + c.quoted + "' は整数ではありません");
+    }
+  }
+}
+
 TEST(StrToFloatTest, BeyondTheDoubleRangeOverflowsWhenStored) {
   EXPECT_THROW(rtl::StrToFloat("1e400"), rtl::EOverflow);
   EXPECT_THROW(rtl::StrToFloat("-1e400"), rtl::EOverflow);
