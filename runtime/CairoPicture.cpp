@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "runtime/Errors.h"
@@ -15,7 +16,9 @@ namespace {
 // keeps each stroke cheap while lines that cross within it still join cleanly.
 constexpr std::uint32_t SegmentsPerStroke = 256;
 
+// Out of memory reads as it does everywhere else.
 void Check(cairo_status_t status) {
+  if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
   if (status != CAIRO_STATUS_SUCCESS) throw Exception(std::string("描画エラー: ") + cairo_status_to_string(status));
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "runtime/Errors.h"
@@ -37,7 +38,7 @@ std::vector<std::uint8_t> EncodeRect(const std::uint8_t* rgba, int stride, int w
   picture.writer = WebPMemoryWrite;
   picture.custom_ptr = &writer;
   const bool done = WebPPictureImportRGBA(&picture, rgba, stride) && WebPEncode(&config, &picture);
-  const int code = picture.error_code;
+  const WebPEncodingError code = picture.error_code;
   WebPPictureFree(&picture);
   std::vector<std::uint8_t> bytes;
   if (done) {
@@ -49,7 +50,9 @@ std::vector<std::uint8_t> EncodeRect(const std::uint8_t* rgba, int stride, int w
     }
   }
   WebPMemoryWriterClear(&writer);
-  if (!done) Fail("符号化に失敗しました (" + std::to_string(code) + ")");
+  if (!done && (code == VP8_ENC_ERROR_OUT_OF_MEMORY || code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY))
+    throw std::bad_alloc();
+  if (!done) Fail("符号化に失敗しました (" + std::to_string(int(code)) + ")");
   return bytes;
 }
 
@@ -65,7 +68,7 @@ void WebPAnimation::Mux::operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
 
 WebPAnimation::WebPAnimation(int width, int height, int fps)
     : mux_(WebPMuxNew()), width_(width), height_(height), fps_(fps) {
-  if (!mux_) Fail("メモリが不足しています");
+  if (!mux_) throw std::bad_alloc();
 }
 
 WebPAnimation::~WebPAnimation() = default;
@@ -133,6 +136,7 @@ void WebPAnimation::PushPending(int extraMilliseconds) {
   frame.dispose_method = WEBP_MUX_DISPOSE_NONE;
   frame.blend_method = blend_ ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
   const WebPMuxError error = WebPMuxPushFrame(mux_.get(), &frame, 1);
+  if (error == WEBP_MUX_MEMORY_ERROR) throw std::bad_alloc();
   if (error != WEBP_MUX_OK) Fail("フレームを追加できません (" + std::to_string(int(error)) + ")");
 }
 
@@ -146,7 +150,9 @@ std::vector<std::uint8_t> WebPAnimation::Finish() {
     Fail("アニメーションを設定できません");
   WebPData data;
   WebPDataInit(&data);
-  if (WebPMuxAssemble(mux_.get(), &data) != WEBP_MUX_OK) Fail("ファイルを組み立てられません");
+  const WebPMuxError error = WebPMuxAssemble(mux_.get(), &data);
+  if (error == WEBP_MUX_MEMORY_ERROR) throw std::bad_alloc();
+  if (error != WEBP_MUX_OK) Fail("ファイルを組み立てられません");
   std::vector<std::uint8_t> bytes;
   try {
     bytes.assign(data.bytes, data.bytes + data.size);

@@ -15,7 +15,8 @@ class WebPAnimation {
  public:
   // Frames of width × height shown fps times a second; the last one stays a
   // second longer, so that the finished figure is seen before the loop starts
-  // again. Throws Exception "WebP エラー: <reason>".
+  // again. Throws std::bad_alloc when memory runs out, otherwise Exception
+  // "WebP エラー: <reason>".
   WebPAnimation(int width, int height, int fps);
   ~WebPAnimation();
   WebPAnimation(const WebPAnimation&) = delete;

@@ -87,6 +87,19 @@ TEST(SvgWriter, WithoutFrameHasOnlyTheGround) {
   EXPECT_NE(document.find("stroke=\"#0000ff\""), std::string::npos);
 }
 
+TEST(SvgWriter, StyleSetsTheStrokeWidthAndTheGround) {
+  rtl::SvgWriter coloured(100, 100, false, rtl::clBlue, rtl::SvgWriter::DefaultMaxSegments,
+                          {2.75, true, rtl::RGBColor(0x10, 0x20, 0x30)});
+  const std::string document = coloured.Finish();
+  EXPECT_NE(document.find("<rect width=\"100\" height=\"100\" fill=\"#102030\"/>"), std::string::npos);
+  EXPECT_NE(document.find("stroke=\"#0000ff\" stroke-width=\"2.75\""), std::string::npos);
+  // A clear ground has no rectangle; the frame keeps its own.
+  rtl::SvgWriter clear(100, 100, true, rtl::clBlue, rtl::SvgWriter::DefaultMaxSegments, {1, false, std::nullopt});
+  const std::string bare = clear.Finish();
+  EXPECT_EQ(bare.find("<rect width="), std::string::npos);
+  EXPECT_NE(bare.find("<rect x=\"0.5\" y=\"0.5\""), std::string::npos);
+}
+
 struct LimitCase {
   std::uint64_t Max;
   const char* Message;
