@@ -14,6 +14,7 @@ namespace {
 
 // Segments per stroke: Cairo strokes a path as one shape, so a bounded path
 // keeps each stroke cheap while lines that cross within it still join cleanly.
+// 256 was quickest of 16 to 65536 (bench: depth 7 antialiased PNG).
 constexpr std::uint32_t SegmentsPerStroke = 256;
 
 // Out of memory reads as it does everywhere else.

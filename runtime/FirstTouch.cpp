@@ -12,6 +12,7 @@ FirstTouch::FirstTouch(const Bitmap8& start, TColor penColor)
     for (int x = 0; x < width_; ++x) start_.push_back(start.ColorAt(x, y));
 }
 
+// Once per segment of the pass (bench: depth 10 animation of 100 frames).
 void FirstTouch::AddLine(int x1, int y1, int x2, int y2) {
   const std::uint64_t index = segments_++;
   std::uint64_t* touched = touched_.data();
