@@ -115,22 +115,42 @@ double TopLineWidth(const RgbaPicture& picture) {
   return sum;
 }
 
-TEST_F(RenderProgram, LineWidthScalesWithTheCanvas) {
-  struct Case {
-    int Size;
-    double Width;
-    const char* Stroke;  // the SVG's stroke-width
-  };
-  for (const auto& [size, width, stroke] : {Case{400, 3.0, "3"}, Case{800, 3.0, "6"}, Case{1000, 1.5, "3.75"}}) {
-    std::vector<std::string> args = kRightThenDown;
-    args.insert(args.end(), {"--antialias", "--size", std::to_string(size), "--line-width", std::to_string(width)});
-    const RgbaPicture picture = render_test::DecodePngRgba(Render(args, "f.png"));
-    EXPECT_NEAR(TopLineWidth(picture), width * size / 400, 0.05) << size;
-    const std::vector<std::uint8_t> svg = Render(args, "f.svg");
-    const std::string expected = std::string("stroke-width=\"") + stroke + "\"";
-    EXPECT_NE(std::string(svg.begin(), svg.end()).find(expected), std::string::npos) << expected;
+struct WidthCase {
+  int Size;
+  double Width;
+  const char* Stroke;  // the SVG's stroke-width
+  bool Antialias;
+};
+
+class LineWidth : public RenderProgram, public testing::WithParamInterface<WidthCase> {};
+
+// Smooth, the coverage across the line adds up to its width; aliased, whole
+// pixels of the line colour do, within one, and no other colour shows.
+TEST_P(LineWidth, ScalesWithTheCanvas) {
+  const WidthCase c = GetParam();
+  std::vector<std::string> args = kRightThenDown;
+  args.insert(args.end(), {"--size", std::to_string(c.Size), "--line-width", std::to_string(c.Width)});
+  if (c.Antialias) args.push_back("--antialias");
+  const RgbaPicture picture = render_test::DecodePngRgba(Render(args, "f.png"));
+  EXPECT_NEAR(TopLineWidth(picture), c.Width * c.Size / 400, c.Antialias ? 0.05 : 1.0);
+  if (!c.Antialias) {
+    for (int y = 0; y < picture.Height; ++y) {
+      for (int x = 0; x < picture.Width; ++x) {
+        const std::uint8_t* p = PixelAt(picture, x, y);
+        const bool known = (p[0] == 255 && p[1] == 255 && p[2] == 255) || (p[0] == 0 && p[1] == 0);
+        ASSERT_TRUE(known && (p[2] == 0 || p[2] == 255)) << x << ", " << y;
+      }
+    }
   }
+  const std::vector<std::uint8_t> svg = Render(args, "f.svg");
+  const std::string expected = std::string("stroke-width=\"") + c.Stroke + "\"";
+  EXPECT_NE(std::string(svg.begin(), svg.end()).find(expected), std::string::npos) << expected;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LineWidth,
+                         testing::Values(WidthCase{400, 3.0, "3", true}, WidthCase{800, 3.0, "6", true},
+                                         WidthCase{1000, 1.5, "3.75", true}, WidthCase{400, 4.0, "4", false},
+                                         WidthCase{1200, 2.0, "6", false}));
 
 TEST_F(RenderProgram, BackgroundFillsTheGroundOrLeavesItClear) {
   std::vector<std::string> args = kRightThenDown;
