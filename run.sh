@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (Release) and starts the program. Without a
-# display it renders the default figure to a file instead and says where.
+# Installs what is missing, builds (Release) and starts the program. Where no
+# display answers it renders the default figure to a file instead and says where.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -12,12 +12,4 @@ options=()
 [ -f "$tree/CMakeCache.txt" ] || options=(-DLSYS_TESTS=OFF -DLSYS_BENCH=OFF)
 build_tree "$tree" "${options[@]}"
 [ "${LSYS_CONFIGURE_ONLY:-0}" = 1 ] && exit 0
-if [ -x "$tree/app/lsystem" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  exec "$tree/app/lsystem" "$@"
-fi
-out=${TMPDIR:-/tmp}/lsystem-default.png
-"$tree/cli/lsystem-render" -o "$out"
-if [ -x "$tree/app/lsystem" ]; then
-  echo "No display (DISPLAY and WAYLAND_DISPLAY are not set), so the window cannot open."
-fi
-echo "Rendered the default figure to $out"
+exec scripts/start.sh "$tree" "$@"

@@ -16,6 +16,7 @@ BUILD_PACKAGES=(
   libwebp-dev
   libgif-dev
   fonts-ipafont-gothic
+  x11-utils  # xdpyinfo: scripts/start.sh asks whether the display answers
 )
 TEST_PACKAGES=(
   libgtest-dev

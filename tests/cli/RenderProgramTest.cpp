@@ -13,6 +13,7 @@
 
 #include "cli/RenderOptions.h"
 #include "runtime/Bitmap8.h"
+#include "tests/runtime/ScratchFolder.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ Result Render(std::vector<std::string> args) {
   const int status = cli::RunRenderProgram(views, out, err);
   return {status, out.str(), err.str()};
 }
-
-std::string Scratch(const std::string& name) { return testing::TempDir() + "render_" + name; }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -56,7 +55,8 @@ TEST(RenderProgramTest, DefaultFigureStatistics) {
 }
 
 TEST(RenderProgramTest, WritesTheCanvasAsBmp) {
-  const std::string path = Scratch("default.bmp");
+  const ScratchFolder folder;
+  const std::string path = folder / "default.bmp";
   const Result r = Render({"-o", path});
   ASSERT_EQ(r.Status, 0) << r.Err;
   const std::vector<std::uint8_t> bmp = ReadBytes(path);
@@ -81,13 +81,14 @@ TEST(RenderProgramTest, WritesTheCanvasAsBmp) {
     }
   EXPECT_GT(figure, 1000);
   // Mode 1 draws the same pixels.
-  const std::string modeOne = Scratch("mode1.bmp");
+  const std::string modeOne = folder / "mode1.bmp";
   ASSERT_EQ(Render({"--mode", "1", "-o", modeOne}).Status, 0);
   EXPECT_EQ(ReadBytes(modeOne), bmp);
 }
 
 TEST(RenderProgramTest, ColourSeedAndNoise) {
-  const std::string orange = Scratch("orange.bmp");
+  const ScratchFolder folder;
+  const std::string orange = folder / "orange.bmp";
   ASSERT_EQ(Render({"--color", "FF8000", "--depth", "3", "-o", orange}).Status, 0);
   const std::vector<std::uint8_t> bmp = ReadBytes(orange);
   const std::uint8_t nearest = rtl::Bitmap8::NearestIndex(rtl::RGBColor(255, 128, 0));
@@ -167,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(RenderProgramTest, ADrawErrorWritesNoPictureAndKeepsTheOldOne) {
+  const ScratchFolder folder;
   for (const char* name : {"failing.bmp", "failing.svg", "failing.png"}) {
-    const std::string path = Scratch(name);
-    std::filesystem::remove(path);
+    const std::string path = folder / name;
     const std::vector<std::string> failing = {"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1", "-o", path};
     Result r = Render(failing);
     EXPECT_EQ(r.Status, 1);
