@@ -76,6 +76,8 @@ std::vector<RenderCase> RenderCases() {
       // The 16384 canvas alone takes 256 MB.
       {"CanvasUnderAMemoryLimit", {"--size", "16384", "-o", "@FOLDER/keep.bmp"}, "", 1, "", "メモリが不足しています.\n",
        {.MemoryKb = 200000}, "@FOLDER/keep.bmp"},
+      {"SmoothCanvasUnderAMemoryLimit", {"--size", "16384", "--antialias", "-o", "@FOLDER/keep.png"}, "", 1, "",
+       "メモリが不足しています.\n", {.MemoryKb = 300000}, "@FOLDER/keep.png"},
 #endif
   };
 }
