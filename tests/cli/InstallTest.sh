@@ -17,10 +17,13 @@ share=$root/usr/share
 
 present bin/lsystem-render
 present share/man/man1/lsystem-render.1
-if command -v man >/dev/null; then
-  warnings=$(man --warnings -l "$share/man/man1/lsystem-render.1" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "lsystem-render.1: $warnings"
-fi
+manual_page_renders() {  # NAME
+  command -v man >/dev/null || return 0
+  local warnings
+  warnings=$(man --warnings -l "$share/man/man1/$1.1" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$1.1: $warnings"
+}
+manual_page_renders lsystem-render
 for option in $("$build/cli/lsystem-render" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | sed 's/.*--/--/'); do
   grep -qF -- "${option//-/\\-}" "$share/man/man1/lsystem-render.1" || fail "lsystem-render.1 does not describe $option"
 done
@@ -32,6 +35,7 @@ present share/doc/lsystem/gallery/README.md
 if [ -x "$build/app/lsystem" ]; then
   present bin/lsystem
   present share/man/man1/lsystem.1
+  manual_page_renders lsystem
   desktop=$share/applications/lsystem.desktop
   present share/applications/lsystem.desktop
   if command -v desktop-file-validate >/dev/null; then
