@@ -5,14 +5,14 @@
 # a configuration folder as it was. Then long Draws: the window repaints
 # when mapped again, Esc stops the Draw, keys typed meanwhile arrive after
 # it, and the close box ends the program with 0.
-# Usage: RealWindowTest.sh PATH/TO/lsystem PATH/TO/CloseBox
+# Usage: RealWindowTest.sh PATH/TO/lsystem PATH/TO/WindowManager
 # XVFB_DISPLAY=N runs the server on display :N instead of a free one;
 # REAL_WINDOW_SHOTS=DIR keeps the capture of the mapped window there.
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
   program=$(realpath "$1")
-  closebox=$(realpath "$2")
+  manager=$(realpath "$2")
   for tool in xvfb-run xdotool import convert; do
     if ! command -v "$tool" >/dev/null; then
       echo "skipped: $tool is not installed"
@@ -24,12 +24,12 @@ if [ "${1:-}" != --inside ]; then
   export QT_QPA_PLATFORM=xcb
   server=(-a)
   [ -n "${XVFB_DISPLAY:-}" ] && server=(-n "$XVFB_DISPLAY")
-  timeout 240 xvfb-run "${server[@]}" -s "-screen 0 1024x768x24" bash "$0" --inside "$program" "$closebox" "$work"
+  timeout 240 xvfb-run "${server[@]}" -s "-screen 0 1024x768x24" bash "$0" --inside "$program" "$manager" "$work"
   exit $?
 fi
 
 program=$2
-closebox=$3
+manager=$3
 work=$4
 cd "$work"
 # A home of its own, with what Qt's dialogs would have kept from a run before.
@@ -159,12 +159,13 @@ deepest() {
   xdotool key Tab End
 }
 
-# A depth-14 Draw runs for many seconds. Unmapped and mapped again, the
-# window paints itself meanwhile, busy indicator included.
+# A depth-14 Draw runs for many seconds. Meanwhile the window answers the
+# ping, and unmapped and mapped again, it paints itself, busy indicator included.
 start
 deepest
 xdotool key alt+d
 wait_indicator on "the depth-14 Draw did not show the busy indicator"
+"$manager" ping "$window" || fail "the window did not answer the ping during the Draw"
 xdotool windowunmap --sync "$window"
 xdotool windowmap --sync "$window"
 xdotool windowfocus --sync "$window"
@@ -202,7 +203,7 @@ done
 for _ in $(seq 1 9); do xdotool key Up; done
 xdotool key alt+d
 wait_indicator on "the second depth-14 Draw did not show the busy indicator"
-"$closebox" "$window" || fail "the close box message could not be sent"
+"$manager" close "$window" || fail "the close box message could not be sent"
 ended_with_0 "the close box during a Draw"
 trap - EXIT
 echo "real window: figure drawn and framed, dialogs opened, Alt+Q exits with 0, configuration unchanged; during a Draw the window repaints," \
