@@ -92,6 +92,11 @@ class InputHold : public QObject {
       event->ignore();
       return true;
     }
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+      // A drop cannot wait for the command: it is refused, to be made again.
+      event->ignore();
+      return true;
+    }
     // An auto-repeat tick would step a control as if its button were still
     // held; the tick waits for the next interval after the command instead.
     if (type == QEvent::Timer && qobject_cast<TTimer*>(watched->parent())) return true;

@@ -1,7 +1,8 @@
 // RunLongCommand: errors of the work reach the caller, Esc and the close box
-// stop it, input meanwhile waits and arrives afterwards in its order, paints
-// and Qt's own timers go on while the auto-repeat timer waits.
+// stop it, input meanwhile waits and arrives afterwards in its order, drops
+// are refused, paints and Qt's own timers go on while the auto-repeat timer waits.
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -98,6 +99,29 @@ class LongCommandTest : public QObject {
     }));
     QCOMPARE(clicksMeanwhile, 0);
     QTRY_COMPARE(clicked.count(), 1);
+  }
+
+  void dropsAreRefusedMeanwhile() {
+    Scene scene;
+    QMimeData text;
+    text.setText(QStringLiteral("dropped"));
+    const QPoint at = scene.edit->rect().center();
+    auto enter = [&] {
+      QDragEnterEvent event(at, Qt::CopyAction, &text, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(scene.edit, &event);
+      return event.isAccepted();
+    };
+    bool acceptedMeanwhile = true;
+    QVERIFY(RunUntilStopped(scene.window, [&] {
+      acceptedMeanwhile = enter();
+      QDropEvent drop(QPointF(at), Qt::CopyAction, &text, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(scene.edit, &drop);
+      QTest::keyClick(&scene.window, Qt::Key_Escape);
+    }));
+    QVERIFY(!acceptedMeanwhile);
+    QTest::qWait(20);
+    QCOMPARE(scene.edit->text(), QString());
+    QVERIFY(enter());  // the field takes drops again
   }
 
   void closeStopsTheWorkThenClosesTheWindow() {
