@@ -2,21 +2,278 @@
 
 namespace engine {
 
+std::array<std::uint64_t, 6> FastMemo::Key(const Engine& e) {
+  return {Bits(e.Turtle.X),          Bits(e.Turtle.Y),           Bits(e.Turtle.Heading),
+          Bits(e.Turtle.StepLength), Bits(e.Settings.TurnAngle), Bits(e.Settings.StepScale)};
+}
+
+FastMemo::FastMemo(const Engine& engine, std::string_view text, std::int32_t depth)
+    : text_(text), depth_(depth), program_(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle) {
+  for (int l = 0; l < 26; ++l) bodies_[std::size_t(l)] = std::string(engine.Rules.Lookup(char('a' + l)));
+  numbers_ = Key(engine);
+  const std::int32_t levels = std::max(depth, 0);
+  stepTable_.push_back(engine.Turtle.StepLength);
+  for (std::int32_t i = 0; i < levels; ++i) {
+    const double next = static_cast<double>(static_cast<long double>(stepTable_.back()) * engine.Settings.StepScale);
+    if (std::isinf(next)) stepsFinite_ = false;
+    stepTable_.push_back(next);
+  }
+  stepIndex_.resize(stepTable_.size());
+  // Reserved up front: walks on other threads read these while one builds.
+  steps_.reserve(MaxSteps);
+  tapes_.reserve(MaxTapes);
+  ops_.reserve(MaxArenaOps);
+  packedOps_.reserve(2 * MaxArenaOps);
+  steps_.push_back({0, 0, 0, 0});  // the zero step of packed ops that only open or close groups
+  turns_.assign(26 * std::size_t(levels + 1), 0);
+  bool counts = false;
+  for (const Token& t : program_.Tokens()) counts = counts || t.Kind == TokenKind::Digits;
+  // A count is at most 2^31 in size.
+  turnSize_ = std::fabs(static_cast<double>((counts ? 0x1p31L : 1.0L) * turnAngle_));
+  Analyse();
+}
+
+bool FastMemo::Matches(const Engine& e, std::string_view text, std::int32_t depth) const {
+  if (depth != depth_ || text != text_ || Key(e) != numbers_) return false;
+  for (int l = 0; l < 26; ++l)
+    if (e.Rules.Lookup(char('a' + l)) != bodies_[std::size_t(l)]) return false;
+  return true;
+}
+
+void FastMemo::Analyse() {
+  const std::int32_t levels = std::max(depth_, 0);
+  effect_.assign(26 * std::size_t(levels + 1), 0);
+  tapeable_.assign(effect_.size(), 0);
+  tapeById_.resize(effect_.size());
+  std::vector<double> bound(effect_.size(), 0);
+  const auto& tokens = program_.Tokens();
+  for (std::int32_t d = 1; d <= levels; ++d) {
+    for (int l = 0; l < 26; ++l) {
+      bool effect = false, small = true;
+      double ops = 0;
+      std::size_t nesting = 0, open = 0;
+      for (std::uint32_t i = program_.Begin(l); i < program_.End(l); ++i) {
+        const Token& t = tokens[i];
+        switch (t.Kind) {
+          case TokenKind::Letter:
+            if (d - 1 == 0) {
+              if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
+                effect = true;
+                ops += 1;
+              }
+            } else if (effect_[Slot(t.Letter, d - 1)]) {
+              effect = true;
+              small = small && tapeable_[Slot(t.Letter, d - 1)];
+              ops += bound[Slot(t.Letter, d - 1)];
+            }
+            break;
+          case TokenKind::Bar:
+            effect = true;
+            ops += 1;
+            break;
+          case TokenKind::Plus:
+          case TokenKind::Minus:
+            effect = true;
+            break;
+          case TokenKind::Open:
+            ops += 2;
+            nesting = std::max(nesting, ++open);
+            break;
+          case TokenKind::Close:
+            if (open > 0) --open;
+            break;
+          case TokenKind::Digits:
+            break;
+        }
+      }
+      effect_[Slot(l, d)] = effect;
+      tapeable_[Slot(l, d)] = effect && small && ops <= double(MaxTapeOps) && nesting <= MaxBodyNesting;
+      bound[Slot(l, d)] = ops;
+    }
+  }
+  bound_ = std::move(bound);
+  // Exact move counts: every token up to the first "]" that closes no group
+  // runs once, groups included, whatever the turtle does.
+  exactMoves_.assign(effect_.size(), 0);
+  for (std::int32_t d = 1; d <= levels; ++d)
+    for (int l = 0; l < 26; ++l) {
+      std::size_t open = 0;
+      std::uint32_t end = program_.End(l);
+      for (std::uint32_t i = program_.Begin(l); i < end; ++i) {
+        if (tokens[i].Kind == TokenKind::Open) ++open;
+        if (tokens[i].Kind == TokenKind::Close && open-- == 0) end = i;
+      }
+      exactMoves_[Slot(l, d)] = TextMoves(program_.Begin(l), end, d - 1);
+      CountTurns(l, d, end);
+    }
+}
+
+std::uint64_t FastMemo::TextMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth) const {
+  const auto& tokens = program_.Tokens();
+  std::uint64_t moves = 0;
+  for (std::uint32_t i = from; i < to; ++i) {
+    const Token& t = tokens[i];
+    if (t.Kind == TokenKind::Letter) {
+      if (depth > 0) moves += exactMoves_[Slot(t.Letter, depth)];
+      else moves += t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a';
+    } else if (t.Kind == TokenKind::Bar) {
+      ++moves;
+    }
+    if (moves >= Saturated) return Saturated;
+  }
+  return moves;
+}
+
+double FastMemo::TextBound(std::uint32_t from, std::uint32_t to, std::int32_t depth, double limit) const {
+  const auto& tokens = program_.Tokens();
+  double ops = 0;
+  to = std::min(to, from + MaxBoundTokens);
+  for (std::uint32_t i = from; i < to && ops < limit; ++i) {
+    const Token& t = tokens[i];
+    if (t.Kind == TokenKind::Letter) {
+      if (depth > 0) ops += effect_[Slot(t.Letter, depth)] ? std::max(bound_[Slot(t.Letter, depth)], 1.0) : 0;
+      else ops += t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a';
+    } else if (t.Kind == TokenKind::Bar) {
+      ops += 1;
+    }
+  }
+  return ops;
+}
+
+std::int32_t FastMemo::StepFor(std::int32_t level, std::int32_t id, bool mayAdd) {
+  std::vector<std::int32_t>& byId = stepIndex_[std::size_t(level)];
+  if (std::size_t(id) < byId.size() && byId[std::size_t(id)] >= 0) return byId[std::size_t(id)];
+  if (!mayAdd || steps_.size() >= MaxSteps) return -1;
+  if (byId.size() <= std::size_t(id)) byId.resize(headings_.Size(), -1);
+  const long double step = stepTable_[std::size_t(level)];
+  steps_.push_back({step * headings_.Sin(id), step * headings_.Cos(id), level, id});
+  byId[std::size_t(id)] = std::int32_t(steps_.size() - 1);
+  return byId[std::size_t(id)];
+}
+
+std::int32_t FastMemo::TapeFor(int letter, std::int32_t depth, std::int32_t id, bool mayAdd) {
+  const std::size_t slot = Slot(letter, depth);
+  if (std::size_t(id) < tapeById_[slot].size() && tapeById_[slot][std::size_t(id)] != Unbuilt)
+    return tapeById_[slot][std::size_t(id)];
+  if (!mayAdd) return Failed;
+  const std::int32_t built = Build(letter, depth, id);
+  std::vector<std::int32_t>& byId = tapeById_[slot];  // nested builds may have grown it
+  if (byId.size() <= std::size_t(id)) byId.resize(std::max(headings_.Size(), std::size_t(id) + 1), Unbuilt);
+  byId[std::size_t(id)] = built;
+  return built;
+}
+
+std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
+  ThrowIfStopped(Stop);
+  const auto& tokens = program_.Tokens();
+  const std::uint32_t base = program_.Begin(letter), end = program_.End(letter) - base;
+  const std::int32_t level = depth_ - depth + 1;  // of the body
+  const double turnAngle = turnAngle_;
+  std::vector<std::uint32_t> ops;
+  struct Open {
+    std::int32_t Id;
+    std::uint32_t Resume;
+  };
+  std::vector<Open> open;
+  std::uint32_t pos = 0, count = 0, nesting = 0;
+  std::uint64_t moves = 0, segments = 0;
+  std::int32_t current = id;
+  for (;;) {
+    if (pos >= end) {
+      if (open.empty()) break;
+      ops.push_back(OpPop);
+      current = open.back().Id;
+      pos = open.back().Resume;
+      open.pop_back();
+      count = 0;
+      continue;
+    }
+    const Token& t = tokens[base + pos++];
+    switch (t.Kind) {
+      case TokenKind::Letter: {
+        if (depth - 1 > 0) {
+          if (!effect_[Slot(t.Letter, depth - 1)]) break;
+          const std::int32_t child = TapeFor(t.Letter, depth - 1, current, true);
+          if (child < 0) return Failed;
+          const Tape c = tapes_[std::size_t(child)];
+          ops.insert(ops.end(), ops_.begin() + c.Offset, ops_.begin() + c.Offset + c.Length);
+          current = c.ExitId;
+          moves += c.Moves;
+          segments += c.Segments;
+          nesting = std::max<std::uint32_t>(nesting, std::uint32_t(open.size()) + c.Nesting);
+        } else if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
+          const std::int32_t step = StepFor(level, current, true);
+          if (step < 0) return Failed;
+          const bool draw = t.Letter == 'f' - 'a';
+          ops.push_back((draw ? OpDraw : OpMove) | std::uint32_t(step) << 2);
+          ++moves;
+          segments += draw;
+        }
+        break;
+      }
+      case TokenKind::Bar: {
+        const std::int32_t step = StepFor(level, current, true);
+        if (step < 0) return Failed;
+        ops.push_back(OpDraw | std::uint32_t(step) << 2);
+        ++moves;
+        ++segments;
+        break;
+      }
+      case TokenKind::Digits:
+        count = count * t.A + t.B;
+        break;
+      case TokenKind::Plus:
+      case TokenKind::Minus:
+        current = headings_.Turn(current, count, t.Kind == TokenKind::Plus, turnAngle, true);
+        if (current < 0) return Failed;
+        count = 0;
+        break;
+      case TokenKind::Open:
+        open.push_back({current, std::min(t.A + 1, end)});
+        nesting = std::max<std::uint32_t>(nesting, std::uint32_t(open.size()));
+        ops.push_back(OpPush);
+        count = 0;
+        break;
+      case TokenKind::Close:
+        if (open.empty()) {
+          pos = end;  // ends the expansion
+        } else {
+          ops.push_back(OpPop);
+          current = open.back().Id;
+          pos = open.back().Resume;
+          open.pop_back();
+          count = 0;
+        }
+        break;
+    }
+    if (ops.size() > MaxTapeOps) return Failed;
+  }
+  if (ops_.size() + ops.size() > MaxArenaOps || tapes_.size() >= MaxTapes) return Failed;
+  if (packedOps_.size() + 2 * ops.size() + 1 > packedOps_.capacity()) return Failed;
+  const std::size_t packedStart = packedOps_.size();
+  Pack(ops, packedOps_);
+  tapes_.push_back({std::uint32_t(ops_.size()), std::uint32_t(ops.size()), std::uint32_t(packedStart),
+                   std::uint32_t(packedOps_.size() - packedStart), current, nesting, moves, segments});
+  ops_.insert(ops_.end(), ops.begin(), ops.end());
+  maxNesting_ = std::max(maxNesting_, nesting);
+  return std::int32_t(tapes_.size() - 1);
+}
+
 void FastMemo::CountTurns(int letter, std::int32_t depth, std::uint32_t end) {
-  const auto& tokens = Program.Tokens();
+  const auto& tokens = program_.Tokens();
   double turns = 0;
-  for (std::uint32_t i = Program.Begin(letter); i < end; ++i) {
+  for (std::uint32_t i = program_.Begin(letter); i < end; ++i) {
     const Token& t = tokens[i];
     if (t.Kind == TokenKind::Plus || t.Kind == TokenKind::Minus) turns += 1;
-    else if (t.Kind == TokenKind::Letter && depth > 1) turns += Turns[Slot(t.Letter, depth - 1)];
+    else if (t.Kind == TokenKind::Letter && depth > 1) turns += turns_[Slot(t.Letter, depth - 1)];
   }
   const std::size_t slot = Slot(letter, depth);
-  Turns[slot] = turns;
-  if (Effect[slot] && ExactMoves[slot] == 0) Effect[slot] = EffectTurnsOnly;
+  turns_[slot] = turns;
+  if (effect_[slot] && exactMoves_[slot] == 0) effect_[slot] = EffectTurnsOnly;
 }
 
 bool FastMemo::QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_t depth, double& turns) const {
-  const auto& tokens = Program.Tokens();
+  const auto& tokens = program_.Tokens();
   std::size_t open = 0;
   for (std::uint32_t i = from; i < to; ++i) {
     const Token& t = tokens[i];
@@ -25,8 +282,8 @@ bool FastMemo::QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_
         if (depth == 0) {
           if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') return false;
         } else {
-          if (ExactMoves[Slot(t.Letter, depth)] != 0) return false;
-          turns += Turns[Slot(t.Letter, depth)];
+          if (exactMoves_[Slot(t.Letter, depth)] != 0) return false;
+          turns += turns_[Slot(t.Letter, depth)];
         }
         break;
       case TokenKind::Bar:
@@ -50,14 +307,14 @@ bool FastMemo::QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_
 }
 
 bool FastMemo::LeadsNowhere(const FrameStack& frames, int letter, std::int32_t depth, double heading) const {
-  double turns = Turns[Slot(letter, depth)];
+  double turns = turns_[Slot(letter, depth)];
   for (std::size_t i = frames.size(); i-- > 0;) {
     const Frame& f = frames[i];
     if (!QuietToScopeEnd(f.Base + f.Pos, f.Base + f.End, f.Depth, turns)) return false;
     if (f.Group) break;
   }
   // Far below the overflow, whatever the roundings of the turns on the way.
-  if (!(std::fabs(heading) + turns * TurnSize < 0x1p1020)) return false;
+  if (!(std::fabs(heading) + turns * turnSize_ < 0x1p1020)) return false;
   TurnsLeftOut.store(true, std::memory_order_relaxed);
   return true;
 }

@@ -64,7 +64,7 @@ class FastWalk {
   // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
   FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build = true)
       : engine_(engine), target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
-        tokens_(memo.Program.Tokens()), stop_(engine.Stop) {}
+        tokens_(memo.Program().Tokens()), stop_(engine.Stop) {}
 
   FrameStack Frames;
   double X = 0, Y = 0;
@@ -102,20 +102,20 @@ class FastWalk {
           if (f.Depth > 0) {
             const std::int32_t d = f.Depth;
             const std::size_t slot = memo_.Slot(t.Letter, d);
-            const std::uint8_t effect = memo_.Effect[slot];
+            const std::uint8_t effect = memo_.Effect(slot);
             if (effect == EffectNone) break;
-            if (effect == EffectTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings.Value(Id))) break;
-            if (memo_.Tapeable[slot]) {
+            if (effect == EffectTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings().Value(Id))) break;
+            if (memo_.Tapeable(slot)) {
               const std::int32_t tape = TapeFor(t.Letter, d);
               if (tape >= 0) {
-                const Tape& run = memo_.Tapes[std::size_t(tape)];
+                const Tape& run = memo_.Tapes()[std::size_t(tape)];
                 stop_.Tick(run.PackedLength);
                 RunTape(run, t.Letter, d);
                 break;
               }
             }
-            const std::uint32_t base = memo_.Program.Begin(t.Letter);
-            Frames.push_back({base, 0, memo_.Program.End(t.Letter) - base, d - 1, 0, false, 0, 0, 0, 0, 0});
+            const std::uint32_t base = memo_.Program().Begin(t.Letter);
+            Frames.push_back({base, 0, memo_.Program().End(t.Letter) - base, d - 1, 0, false, 0, 0, 0, 0, 0});
           } else if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
             Move(t.Letter == 'f' - 'a', Level(f.Depth));
           }
@@ -149,7 +149,7 @@ class FastWalk {
           f.Pos = std::min(t.A + 1, f.End);
           f.Count = 0;
           if (Groups != Spawn::Walk && Frames.size() < MaxSpawnFrames && memo_.TextBound(group.Base + group.Pos, group.Base + close, group.Depth,
-                                                       memo_.SpawnMoves) >= memo_.SpawnMoves) {
+                                                       memo_.Measured.SpawnMoves) >= memo_.Measured.SpawnMoves) {
             if (Groups == Spawn::Enqueue) Queue->Push({group, X, Y, Id});
             break;
           }
@@ -164,12 +164,12 @@ class FastWalk {
     return Outcome::Finished;
   }
 
-  std::int32_t Level(std::int32_t depth) const { return memo_.Depth > 0 ? memo_.Depth - depth : 0; }
+  std::int32_t Level(std::int32_t depth) const { return memo_.Depth() > 0 ? memo_.Depth() - depth : 0; }
 
   // The turtle, the step of a level and the generator as the interpreter
   // would leave them after the given number of random draws.
   void Publish(std::int32_t level, std::uint64_t draws) {
-    engine_.Turtle = {X, Y, memo_.Headings.Value(Id), memo_.StepTable[std::size_t(level)]};
+    engine_.Turtle = {X, Y, memo_.Headings().Value(Id), memo_.StepTable()[std::size_t(level)]};
     engine_.Random = StartRandom;
     engine_.Random.Skip(draws);
   }
@@ -181,10 +181,10 @@ class FastWalk {
       Frame& f = frames[i];
       const std::int32_t level = Level(f.Depth);
       if (f.Group) {
-        f.SavedHeading = memo_.Headings.Value(f.SavedId);
-        f.SavedStep = memo_.StepTable[std::size_t(level)];
+        f.SavedHeading = memo_.Headings().Value(f.SavedId);
+        f.SavedStep = memo_.StepTable()[std::size_t(level)];
       } else if (i > 0) {
-        f.SavedStep = memo_.StepTable[std::size_t(level - 1)];
+        f.SavedStep = memo_.StepTable()[std::size_t(level - 1)];
       }
     }
     return frames;
@@ -199,14 +199,14 @@ class FastWalk {
 
   std::int32_t TapeFor(int letter, std::int32_t depth) {
     if (!locked_) return memo_.TapeFor(letter, depth, Id, build_);
-    std::lock_guard<std::mutex> lock(memo_.Lock);
+    std::lock_guard<std::mutex> lock(memo_.Lock());
     return memo_.TapeFor(letter, depth, Id, true);
   }
 
   std::int32_t Turn(std::uint32_t count, bool plus, double turnAngle) {
-    if (!locked_) return memo_.Headings.Turn(Id, count, plus, turnAngle, build_);
-    std::lock_guard<std::mutex> lock(memo_.Lock);
-    return memo_.Headings.Turn(Id, count, plus, turnAngle, true);
+    if (!locked_) return memo_.Headings().Turn(Id, count, plus, turnAngle, build_);
+    std::lock_guard<std::mutex> lock(memo_.Lock());
+    return memo_.Headings().Turn(Id, count, plus, turnAngle, true);
   }
 
   void TakeCheckpoint() {
@@ -234,17 +234,17 @@ class FastWalk {
 
   // One move outside any tape.
   void Move(bool draw, std::int32_t level) {
-    const long double step = memo_.StepTable[std::size_t(level)];
-    const double heading = memo_.Headings.Value(Id);
+    const long double step = memo_.StepTable()[std::size_t(level)];
+    const double heading = memo_.Headings().Value(Id);
     const double newX = Noisy ? static_cast<double>(X + step * TurtleSin(heading + (Random.Next() - 0.5L) * Spread))
-                              : static_cast<double>(X + step * memo_.Headings.Sin(Id));
+                              : static_cast<double>(X + step * memo_.Headings().Sin(Id));
     if (std::isinf(newX)) {
       if constexpr (M == Mode::Measure) engine_.Box = Box;
       Publish(level, 2 * Moves + 1);
       Abort<rtl::EOverflow>();
     }
     const double newY = Noisy ? static_cast<double>(Y + step * TurtleCos(heading + (Random.Next() - 0.5L) * Spread))
-                              : static_cast<double>(Y + step * memo_.Headings.Cos(Id));
+                              : static_cast<double>(Y + step * memo_.Headings().Cos(Id));
     if (std::isinf(newY)) {
       if constexpr (M == Mode::Measure) engine_.Box = Box;
       Publish(level, 2 * Moves + 2);
@@ -314,9 +314,9 @@ class FastWalk {
 
   // The measuring loop: the work per move is the position update and the box.
   void MeasureTape(const Tape& tape, int letter, std::int32_t depth) {
-    const std::uint32_t* op = memo_.PackedOps.data() + tape.PackedOffset;
+    const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
     const std::uint32_t* const end = op + tape.PackedLength;
-    const Step* steps = memo_.Steps.data();
+    const Step* steps = memo_.Steps().data();
     double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
     // x and y in separate stacks: every load then reads exactly one earlier store.
     double* px = xs_.data();
@@ -367,9 +367,9 @@ class FastWalk {
   }
 
   void DirectTape(const Tape& tape, int letter, std::int32_t depth) {
-    const std::uint32_t* op = memo_.PackedOps.data() + tape.PackedOffset;
+    const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
     const std::uint32_t* const end = op + tape.PackedLength;
-    const Step* steps = memo_.Steps.data();
+    const Step* steps = memo_.Steps().data();
     const Fit& r = Raster;
     // Local copies: the pixel stores may alias anything reached through this.
     const PixelLookup columns = r.Columns.Lookup(), rows = r.Rows.Lookup();
@@ -448,10 +448,10 @@ class FastWalk {
   // A tape with noise: each move's sines from its heading, in order. Measuring,
   // the box; drawing, the pixels as DirectTape sets them.
   void NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
-    const std::uint32_t* op = memo_.PackedOps.data() + tape.PackedOffset;
+    const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
     const std::uint32_t* const end = op + tape.PackedLength;
-    const Step* steps = memo_.Steps.data();
-    const double* stepTable = memo_.StepTable.data();
+    const Step* steps = memo_.Steps().data();
+    const double* stepTable = memo_.StepTable().data();
     const long double spread = Spread;
     rtl::RandomGenerator random = Random;
     double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
@@ -490,7 +490,7 @@ class FastWalk {
         }
         const Step& s = steps[index];
         const long double step = stepTable[s.Level];
-        const long double heading = memo_.Headings.Value(s.Id);
+        const long double heading = memo_.Headings().Value(s.Id);
         const double nx = static_cast<double>(from.X + step * TurtleSin(heading + (random.Next() - 0.5L) * spread));
         const double ny = static_cast<double>(from.Y + step * TurtleCos(heading + (random.Next() - 0.5L) * spread));
         *px = nx;
@@ -547,9 +547,9 @@ class FastWalk {
   // Through the target's own PlotSegment, one segment at a time, with the
   // exact state published when something is raised.
   void CallbackTape(const Tape& tape) {
-    const std::uint32_t* op = memo_.Ops.data() + tape.Offset;
+    const std::uint32_t* op = memo_.Ops().data() + tape.Offset;
     const std::uint32_t* const end = op + tape.Length;
-    const Step* steps = memo_.Steps.data();
+    const Step* steps = memo_.Steps().data();
     double* pushed = pushed_.data();
     for (; op != end; ++op) {
       const std::uint32_t code = *op;
@@ -604,10 +604,10 @@ class FastWalk {
     const std::int32_t level = Level(depth);
     if constexpr (M == Mode::Measure) engine_.Box = Box;
     Publish(level + 1, 2 * Moves);
-    const std::uint32_t base = memo_.Program.Begin(letter);
-    FrameStack frames{{base, 0, memo_.Program.End(letter) - base, depth - 1, 0, false, 0, 0, 0, 0, 0}};
+    const std::uint32_t base = memo_.Program().Begin(letter);
+    FrameStack frames{{base, 0, memo_.Program().End(letter) - base, depth - 1, 0, false, 0, 0, 0, 0, 0}};
     Walker walker(engine_, target_, M == Mode::Measure);
-    const PassCounts counts = walker.Run(memo_.Program, frames);
+    const PassCounts counts = walker.Run(memo_.Program(), frames);
     // Walker did not raise after all: take its result and go on.
     Moves += counts.Moves;
     Segments += counts.Segments;
@@ -615,7 +615,7 @@ class FastWalk {
     Y = engine_.Turtle.Y;
     if constexpr (M == Mode::Measure) Box = engine_.Box;
     Random = engine_.Random;
-    Id = memo_.Headings.Intern(engine_.Turtle.Heading, true);
+    Id = memo_.Headings().Intern(engine_.Turtle.Heading, true);
   }
 
   Engine& engine_;
@@ -630,7 +630,7 @@ class FastWalk {
   // The position stacks of packed ops, with room for the three copies above the top.
   std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
   std::uint64_t nextCheckpoint_ = 0;
-  std::uint64_t spacing_ = memo_.CheckpointSpacing;
+  std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
 };
 
 // Walker finishes a pass that the fast walk had to hand over.
@@ -641,13 +641,13 @@ PassCounts FinishWithWalker(Engine& engine, DrawTarget& target, FastMemo& memo, 
   if constexpr (M == Mode::Measure) engine.Box = walk.Box;
   walk.Publish(level, 2 * walk.Moves);
   Walker walker(engine, target, measureOnly);
-  const PassCounts rest = walker.Run(memo.Program, frames);
+  const PassCounts rest = walker.Run(memo.Program(), frames);
   return {walk.Moves + rest.Moves, walk.Segments + rest.Segments};
 }
 
 FrameStack StartFrames(const FastMemo& memo, std::int32_t depth) {
-  const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
-  return {{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+  const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
+  return {{base, 0, memo.Program().End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
 }
 
 template <Mode M>
@@ -780,12 +780,12 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
     if (records[i].Main) main = &records[i];
   }
   engine.Box = box;
-  engine.Turtle = {main->EndX, main->EndY, memo.Headings.Value(main->EndId), memo.StepTable[0]};
+  engine.Turtle = {main->EndX, main->EndY, memo.Headings().Value(main->EndId), memo.StepTable()[0]};
   engine.Random.Skip(2 * counts.Moves);
   counts.Parallel = true;
-  memo.Tasks = std::move(records);
-  memo.Spawned = true;
-  memo.CheckpointsValid = true;
+  memo.Measured.Tasks = std::move(records);
+  memo.Measured.Spawned = true;
+  memo.Measured.CheckpointsValid = true;
   return true;
 }
 
@@ -799,7 +799,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   };
   std::vector<Chunk> chunks;
   std::uint64_t moves = 0;
-  for (const TaskRecord& task : memo.Tasks) {
+  for (const TaskRecord& task : memo.Measured.Tasks) {
     for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
     moves += task.Moves;
   }
@@ -809,7 +809,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
-  const Spawn groups = memo.Spawned ? Spawn::Skip : Spawn::Walk;
+  const Spawn groups = memo.Measured.Spawned ? Spawn::Skip : Spawn::Walk;
   struct End {
     double X, Y;
     std::int32_t Id;
@@ -849,13 +849,13 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
   if (failed) return false;
   counts = {};
-  for (const TaskRecord& task : memo.Tasks) {
+  for (const TaskRecord& task : memo.Measured.Tasks) {
     counts.Moves += task.Moves;
     counts.Segments += task.Segments;
   }
   if (counts.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
   MergeMasks(engine, masks, fit);
-  engine.Turtle = {last.X, last.Y, memo.Headings.Value(last.Id), memo.StepTable[0]};
+  engine.Turtle = {last.X, last.Y, memo.Headings().Value(last.Id), memo.StepTable()[0]};
   engine.Random.Skip(2 * counts.Moves);
   counts.Parallel = true;
   return true;
@@ -889,8 +889,8 @@ class NoiseSplitter final : public GroupSplitter {
 
 bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
                     SkipTable skip, const Fit* fit, PassCounts& counts) {
-  const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
-  const std::uint64_t total = memo.TextMoves(base, memo.Program.End(TokenProgram::AxiomText), depth);
+  const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
+  const std::uint64_t total = memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth);
   const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
   const std::size_t threads = ThreadsFor(engine, total, pixels);
   if (threads < 2 || total >= FastMemo::Saturated) return false;
@@ -909,7 +909,7 @@ bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, st
       raster.Value = 1;
     }
     const PassCounts c =
-        Walker(state, target, measureOnly, skip, fit ? &raster : nullptr, &splitter, false).Run(memo.Program, frames);
+        Walker(state, target, measureOnly, skip, fit ? &raster : nullptr, &splitter, false).Run(memo.Program(), frames);
     std::lock_guard<std::mutex> lock(resultLock);
     sum.Moves += c.Moves;
     sum.Segments += c.Segments;
@@ -946,7 +946,7 @@ bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, st
   std::vector<std::thread> pool = StartHelpers(threads, work);
   Engine main = copyOf(engine.Turtle, engine.Random);
   try {
-    FrameStack frames{{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    FrameStack frames{{base, 0, memo.Program().End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
     walk(main, frames, 0);
   } catch (...) {
     failed = true;
@@ -995,8 +995,8 @@ PassCounts NoisyWalk(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
 
 PassCounts NoisyPass(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
                      bool measureOnly, const Fit& fit) {
-  memo.CheckpointsValid = false;  // the drawing pass takes other random numbers
-  memo.Tasks.clear();
+  memo.Measured.CheckpointsValid = false;  // the drawing pass takes other random numbers
+  memo.Measured.Tasks.clear();
   return measureOnly ? NoisyWalk<Mode::Measure>(engine, target, memo, depth, id, fit)
                      : NoisyWalk<Mode::Direct>(engine, target, memo, depth, id, fit);
 }
@@ -1037,36 +1037,36 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
 
   // Walker for passes with noise: every move takes its sines, but expansions
   // that do nothing are passed over.
-  const std::int32_t id = FastTurtle::Applies(engine) ? memo.Headings.Intern(engine.Turtle.Heading, true) : NoId;
-  if (!memo.StepsFinite || id < 0) {
+  const std::int32_t id = FastTurtle::Applies(engine) ? memo.Headings().Intern(engine.Turtle.Heading, true) : NoId;
+  if (!memo.StepsFinite() || id < 0) {
     SkipTable skip;
-    if (memo.StepsFinite && depth > 0) skip.Memo = &memo;
+    if (memo.StepsFinite() && depth > 0) skip.Memo = &memo;
     PassCounts counts;
-    if (memo.StepsFinite && (measureOnly || direct) &&
+    if (memo.StepsFinite() && (measureOnly || direct) &&
         WalkInParallel(engine, target, memo, depth, measureOnly, skip, direct ? &fit : nullptr, counts))
       return counts;
-    const std::int32_t start = memo.StepsFinite && (measureOnly || direct) && std::isfinite(engine.Settings.Noise)
-                                   ? memo.Headings.Intern(engine.Turtle.Heading, true)
+    const std::int32_t start = memo.StepsFinite() && (measureOnly || direct) && std::isfinite(engine.Settings.Noise)
+                                   ? memo.Headings().Intern(engine.Turtle.Heading, true)
                                    : NoId;
     if (start >= 0) return NoisyPass(engine, target, memo, depth, start, measureOnly, fit);
-    const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
-    FrameStack frames{{base, 0, memo.Program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
-    return Walker(engine, target, measureOnly, skip, direct ? &fit : nullptr).Run(memo.Program, frames);
+    const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
+    FrameStack frames{{base, 0, memo.Program().End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    return Walker(engine, target, measureOnly, skip, direct ? &fit : nullptr).Run(memo.Program(), frames);
   }
 
   if (measureOnly) {
-    memo.CheckpointsValid = false;
-    memo.Tasks.clear();
-    const std::uint32_t base = memo.Program.Begin(TokenProgram::AxiomText);
-    const double size = memo.TextBound(base, memo.Program.End(TokenProgram::AxiomText), depth, 1e300);
-    memo.SpawnMoves = std::max(size / SpawnShare, MinSpawnMoves);
-    memo.CheckpointSpacing = std::uint64_t(
+    memo.Measured.CheckpointsValid = false;
+    memo.Measured.Tasks.clear();
+    const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
+    const double size = memo.TextBound(base, memo.Program().End(TokenProgram::AxiomText), depth, 1e300);
+    memo.Measured.SpawnMoves = std::max(size / SpawnShare, MinSpawnMoves);
+    memo.Measured.CheckpointSpacing = std::uint64_t(
         std::clamp(size / CheckpointShare, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
     PassCounts counts;
     const std::size_t threads =
-        ThreadsFor(engine, memo.TextMoves(base, memo.Program.End(TokenProgram::AxiomText), depth), 0);
+        ThreadsFor(engine, memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth), 0);
     if (threads > 1 && MeasureInParallel(engine, target, memo, depth, id, threads, counts)) return counts;
-    memo.Tasks.clear();
+    memo.Measured.Tasks.clear();
     FastWalk<Mode::Measure> walk(engine, target, memo, true);
     StartWalk(walk, engine, memo, depth, id);
     walk.TakeCheckpoints = true;
@@ -1074,9 +1074,9 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, true);
     engine.Box = walk.Box;
     walk.Publish(0, 2 * walk.Moves);
-    memo.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
-    memo.Spawned = false;
-    memo.CheckpointsValid = true;
+    memo.Measured.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
+    memo.Measured.Spawned = false;
+    memo.Measured.CheckpointsValid = true;
     return {walk.Moves, walk.Segments};
   }
 
@@ -1089,7 +1089,7 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     return {walk.Moves, walk.Segments};
   }
   PassCounts counts;
-  if (memo.CheckpointsValid && fit.Pixels != nullptr && DrawInParallel(engine, target, memo, fit, counts))
+  if (memo.Measured.CheckpointsValid && fit.Pixels != nullptr && DrawInParallel(engine, target, memo, fit, counts))
     return counts;
   FastWalk<Mode::Direct> walk(engine, target, memo, true);
   StartWalk(walk, engine, memo, depth, id);

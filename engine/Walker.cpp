@@ -27,7 +27,7 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
       case TokenKind::Letter:
         if (f.Depth > 0) {
           if (skip_.Memo) {
-            const std::uint8_t effect = skip_.Memo->Effect[skip_.Memo->Slot(t.Letter, f.Depth)];
+            const std::uint8_t effect = skip_.Memo->Effect(skip_.Memo->Slot(t.Letter, f.Depth));
             if (effect == EffectNone) break;
             if (effect == EffectTurnsOnly && skip_.Memo->LeadsNowhere(stack, t.Letter, f.Depth, turtle.Heading)) break;
           }
