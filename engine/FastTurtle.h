@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
+#include "engine/PassPlan.h"
 #include "engine/Turtle.h"
 
 namespace engine {
@@ -17,9 +19,10 @@ class FastTurtle {
  public:
   // Whether a pass from the engine's current state may take the fast walk.
   static bool Applies(const Engine& engine);
-  // One pass, as RunTurtleCounted. Falls back to Walker where it must.
+  // One pass, as RunTurtleCounted, on the path ChoosePath picks, or on the
+  // given one where it fits the pass (threads then whatever the pass's size).
   static PassCounts Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
-                        bool measureOnly);
+                        bool measureOnly, std::optional<PassPath> path = std::nullopt);
 };
 
 }  // namespace engine

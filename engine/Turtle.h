@@ -7,6 +7,7 @@
 
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
+#include "engine/PassPlan.h"
 
 namespace engine {
 
@@ -14,7 +15,7 @@ namespace engine {
 struct PassCounts {
   std::uint64_t Moves = 0;
   std::uint64_t Segments = 0;
-  bool Parallel = false;  // the pass ran on several threads
+  PassPath Path = PassPath::Walker;  // the way the pass ran
   // Turns that lead to no move were passed over: the final heading is not the
   // interpreter's, all else is.
   bool TurnsLeftOut = false;

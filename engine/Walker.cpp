@@ -10,6 +10,13 @@
 
 namespace engine {
 
+void SetLinePixels(std::uint8_t* pixels, int width, int height, std::uint8_t value, std::int32_t c1, std::int32_t r1,
+                   std::int32_t c2, std::int32_t r2) {
+  const std::size_t stride = std::size_t(width);
+  rtl::Bitmap8::RasterLine(width, height, c1, r1, c2, r2,
+                           [=](int x, int y) { pixels[std::size_t(y) * stride + std::size_t(x)] = value; });
+}
+
 PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
   const std::vector<Token>& tokens = program.Tokens();
   TurtleState& turtle = engine_.Turtle;
@@ -130,11 +137,7 @@ void Walker::Move(bool draw) {
         target_.SetPenColor(engine_.Settings.LineColor);
         penSet_ = true;
       }
-      std::uint8_t* pixels = r.Pixels;
-      const std::size_t width = std::size_t(r.Width);
-      const std::uint8_t value = r.Value;
-      rtl::Bitmap8::RasterLine(r.Width, r.Height, c1, r1, c2, r2,
-                               [=](int x, int y) { pixels[std::size_t(y) * width + std::size_t(x)] = value; });
+      SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, c1, r1, c2, r2);
     } else {
       PlotSegment(engine_, target_, turtle.X, turtle.Y, newX, newY);
     }

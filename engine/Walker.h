@@ -41,6 +41,10 @@ struct DirectRaster {
   std::int32_t Row(double y) const { return Rows(-y); }
 };
 
+// Sets the pixels of a line as Polyline draws it, on rows of width bytes.
+void SetLinePixels(std::uint8_t* pixels, int width, int height, std::uint8_t value, std::int32_t c1, std::int32_t r1,
+                   std::int32_t c2, std::int32_t r2);
+
 struct FastMemo;
 
 // Where the walk may pass over expansions that change nothing drawn: those

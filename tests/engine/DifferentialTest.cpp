@@ -12,6 +12,8 @@
 
 #include "EngineTestSupport.h"
 #include "engine/Engine.h"
+#include "engine/FastTurtle.h"
+#include "engine/PassPlan.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
 
@@ -114,8 +116,8 @@ System RandomSystem(std::mt19937& rng) {
   return s;
 }
 
-void ExpectSame(const System& s) {
-  const Outcome fast = RunSystem(s, enginetest::RunEngine);
+void ExpectSame(const System& s, const enginetest::Interpreter& engineRun = enginetest::RunEngine) {
+  const Outcome fast = RunSystem(s, engineRun);
   const Outcome plain = RunSystem(s, enginetest::RunReference);
   SCOPED_TRACE(Describe(s));
   EXPECT_EQ(fast.Error, plain.Error);
@@ -205,11 +207,55 @@ TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
     rtl::Bitmap8 canvas(400, 400);
     engine::BitmapTarget target(canvas);
     e.Turtle = {0, 0, s.StartAngle, 1.0};
-    EXPECT_TRUE(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, true).Parallel) << "noise " << noise;
+    const engine::PassPath measuring = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::MeasureThreads;
+    EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, true).Path, measuring) << "noise " << noise;
     e.Turtle = {0, 0, s.StartAngle, 1.0};
-    EXPECT_TRUE(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Parallel) << "noise " << noise;
+    const engine::PassPath drawing = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::DrawThreads;
+    EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Path, drawing) << "noise " << noise;
   }
 }
+
+// Every path of the pass plan, forced where it fits, against the reference.
+class ForcedPathTest : public testing::TestWithParam<engine::PassPath> {};
+
+TEST_P(ForcedPathTest, MatchesTheReference) {
+  const engine::PassPath wanted = GetParam();
+  const double pi = 3.14159265358979323846;
+  const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
+                                             "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+  const System systems[] = {
+      {"[x]++[x]++[x]++[x]++[x]", defaults, 6, pi / 2, pi / 5, 1, 0, 0, 1},
+      {"[x]++[x]++[x]++[x]++[x]", defaults, 6, pi / 2, pi / 5, 1, 0.1, 0, 2},
+      {"[x]++[x]++[x]++[x]++[x]", defaults, 4, pi / 2, pi / 5, 1, 0, 1, 3},
+      {"a", {"a=f[+a]-a[b]", "b=+b-b+"}, 9, 0, 0.5, 0.9, 0, 0, 4},
+      {"a", {"a=f[+a]-a"}, 6, 0, 0.5, 1e80, 0, 0, 5},
+      {"[f]+[f]+[f]+[f]", {"f=ffff"}, 8, 0, 0.5, 1e38, 0, 0, 6},
+  };
+  for (const System& s : systems) {
+    engine::PassPath measured = engine::PassPath::Walker, drawn = engine::PassPath::Walker;
+    const auto forced = [&](engine::Engine& e, engine::DrawTarget& target, std::int32_t depth, const std::string& text,
+                            bool measureOnly) {
+      const engine::PassCounts counts = engine::FastTurtle::Run(e, target, depth, text, measureOnly, wanted);
+      (measureOnly ? measured : drawn) = counts.Path;
+      return counts;
+    };
+    ExpectSame(s, forced);
+    // The first system fits every path without noise, the second every path with it.
+    const bool noisyPath = wanted == engine::PassPath::NoisyThreads || wanted == engine::PassPath::NoisyTapes;
+    if (&s == &systems[noisyPath ? 1 : 0]) {
+      EXPECT_TRUE(measured == wanted || drawn == wanted) << engine::PathName(wanted) << " did not run";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, ForcedPathTest,
+                         testing::Values(engine::PassPath::Walker, engine::PassPath::NoisyThreads,
+                                         engine::PassPath::NoisyTapes, engine::PassPath::MeasureThreads,
+                                         engine::PassPath::MeasureTapes, engine::PassPath::CallbackTapes,
+                                         engine::PassPath::DrawThreads, engine::PassPath::DrawTapes),
+                         [](const testing::TestParamInfo<engine::PassPath>& info) {
+                           return std::string(engine::PathName(info.param));
+                         });
 
 TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
   const double pi = 3.14159265358979323846;

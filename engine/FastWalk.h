@@ -1,0 +1,382 @@
+// One walk of a pass over the memo's tapes: the token walk between tapes, the
+// moves outside them, checkpoints, the hand-over to Walker and the exact error
+// state. The tape loops are in TapeLoops.h; choosing and threading passes is not here.
+#pragma once
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "engine/DrawTarget.h"
+#include "engine/Engine.h"
+#include "engine/FastMemo.h"
+#include "engine/HeadingTable.h"
+#include "engine/Plot.h"
+#include "engine/StopCheck.h"
+#include "engine/TaskQueue.h"
+#include "engine/TokenProgram.h"
+#include "engine/TurtleMath.h"
+#include "engine/Walker.h"
+#include "runtime/Bitmap8.h"
+#include "runtime/Errors.h"
+
+namespace engine {
+
+enum class WalkMode { Measure, Direct, Callback };
+// How a walk treats large groups: walk them, hand them to the task queue, or
+// skip them because another chunk draws them.
+enum class Spawn { Walk, Enqueue, Skip };
+
+struct TaskStart {
+  Frame Group;
+  double X, Y;
+  std::int32_t Id;
+};
+
+enum class Outcome { Finished, Stopped, NeedsWalker };
+
+// Thrown inside a parallel chunk when it cannot go on exactly; the drawing pass
+// is then redone in order.
+struct ChunkAbort {};
+
+using Fit = DirectRaster;
+
+struct Point {
+  double X, Y;
+};
+
+template <WalkMode M>
+class FastWalk {
+ public:
+  // exact: in order on the engine's own state, raising errors where the
+  // interpreter does; otherwise a part of a parallel pass that gives up with
+  // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
+  FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build = true)
+      : engine_(engine), target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
+        tokens_(memo.Program().Tokens()), stop_(engine.Stop) {}
+
+  FrameStack Frames;
+  double X = 0, Y = 0;
+  std::int32_t Id = 0;
+  std::uint64_t Moves = 0, Segments = 0;
+  FitBox Box;
+  rtl::RandomGenerator StartRandom;
+  std::uint64_t StopAt = UINT64_MAX;
+  bool TakeCheckpoints = false;
+  std::vector<Checkpoint> Checkpoints;
+  Fit Raster{};
+  Spawn Groups = Spawn::Walk;
+  TaskQueue<TaskStart>* Queue = nullptr;
+  // With noise every move draws its two random numbers and takes its sines;
+  // the tapes still give the order of the moves and their headings.
+  bool Noisy = false;
+  long double Spread = 0;
+  rtl::RandomGenerator Random;
+
+  Outcome Run() {
+    const double turnAngle = engine_.Settings.TurnAngle;
+    stop_.Now();
+    while (!Frames.empty()) {
+      stop_.Tick();
+      if (Moves >= StopAt) return Outcome::Stopped;
+      if (TakeCheckpoints && Moves >= nextCheckpoint_) TakeCheckpoint();
+      Frame& f = Frames.back();
+      if (f.Pos >= f.End) {
+        Return();
+        continue;
+      }
+      const Token& t = tokens_[f.Base + f.Pos++];
+      switch (t.Kind) {
+        case TokenKind::Letter:
+          if (f.Depth > 0) {
+            const std::int32_t d = f.Depth;
+            const std::size_t slot = memo_.Slot(t.Letter, d);
+            const std::uint8_t effect = memo_.Effect(slot);
+            if (effect == EffectNone) break;
+            if (effect == EffectTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings().Value(Id))) break;
+            if (memo_.Tapeable(slot)) {
+              const std::int32_t tape = TapeFor(t.Letter, d);
+              if (tape >= 0) {
+                const Tape& run = memo_.Tapes()[std::size_t(tape)];
+                stop_.Tick(run.PackedLength);
+                RunTape(run, t.Letter, d);
+                break;
+              }
+            }
+            const std::uint32_t base = memo_.Program().Begin(t.Letter);
+            Frames.push_back({base, 0, memo_.Program().End(t.Letter) - base, d - 1, 0, false, 0, 0, 0, 0, 0});
+          } else if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
+            Move(t.Letter == 'f' - 'a', Level(f.Depth));
+          }
+          break;
+        case TokenKind::Bar:
+          Move(true, Level(f.Depth));
+          break;
+        case TokenKind::Digits:
+          f.Count = f.Count * t.A + t.B;
+          break;
+        case TokenKind::Plus:
+        case TokenKind::Minus: {
+          const std::int32_t next = Turn(f.Count, t.Kind == TokenKind::Plus, turnAngle);
+          if (next == OverflowId) {
+            if constexpr (M == WalkMode::Measure) engine_.Box = Box;
+            Publish(Level(f.Depth), 2 * Moves);
+            Abort<rtl::EOverflow>();
+          }
+          if (next == NoId) {
+            if (!exact_) throw ChunkAbort();
+            --f.Pos;  // Walker goes on from this turn
+            return Outcome::NeedsWalker;
+          }
+          Id = next;
+          f.Count = 0;
+          break;
+        }
+        case TokenKind::Open: {
+          const Frame group{f.Base, f.Pos, f.End, f.Depth, 0, true, Id, X, Y, 0, 0};
+          const std::uint32_t close = std::min(t.A, f.End);
+          f.Pos = std::min(t.A + 1, f.End);
+          f.Count = 0;
+          if (Groups != Spawn::Walk && Frames.size() < MaxSpawnFrames && memo_.TextBound(group.Base + group.Pos, group.Base + close, group.Depth,
+                                                       memo_.Measured.SpawnMoves) >= memo_.Measured.SpawnMoves) {
+            if (Groups == Spawn::Enqueue) Queue->Push({group, X, Y, Id});
+            break;
+          }
+          Frames.push_back(group);
+          break;
+        }
+        case TokenKind::Close:
+          Return();
+          break;
+      }
+    }
+    return Outcome::Finished;
+  }
+
+  std::int32_t Level(std::int32_t depth) const { return memo_.Depth() > 0 ? memo_.Depth() - depth : 0; }
+
+  // The turtle, the step of a level and the generator as the interpreter
+  // would leave them after the given number of random draws.
+  void Publish(std::int32_t level, std::uint64_t draws) {
+    engine_.Turtle = {X, Y, memo_.Headings().Value(Id), memo_.StepTable()[std::size_t(level)]};
+    engine_.Random = StartRandom;
+    engine_.Random.Skip(draws);
+  }
+
+  // Converts the walk's stack for Walker, which takes over from here.
+  FrameStack WalkerFrames() const {
+    FrameStack frames = Frames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      Frame& f = frames[i];
+      const std::int32_t level = Level(f.Depth);
+      if (f.Group) {
+        f.SavedHeading = memo_.Headings().Value(f.SavedId);
+        f.SavedStep = memo_.StepTable()[std::size_t(level)];
+      } else if (i > 0) {
+        f.SavedStep = memo_.StepTable()[std::size_t(level - 1)];
+      }
+    }
+    return frames;
+  }
+
+ private:
+  template <typename Error>
+  [[noreturn]] void Abort() {
+    if (!exact_) throw ChunkAbort();
+    throw Error();
+  }
+
+  std::int32_t TapeFor(int letter, std::int32_t depth) {
+    if (!locked_) return memo_.TapeFor(letter, depth, Id, build_);
+    std::lock_guard<std::mutex> lock(memo_.Lock());
+    return memo_.TapeFor(letter, depth, Id, true);
+  }
+
+  std::int32_t Turn(std::uint32_t count, bool plus, double turnAngle) {
+    if (!locked_) return memo_.Headings().Turn(Id, count, plus, turnAngle, build_);
+    std::lock_guard<std::mutex> lock(memo_.Lock());
+    return memo_.Headings().Turn(Id, count, plus, turnAngle, true);
+  }
+
+  void TakeCheckpoint() {
+    nextCheckpoint_ = Moves + spacing_;
+    if (Frames.size() > MaxCheckpointFrames) return;
+    Checkpoints.push_back({Frames, X, Y, Id, Moves, Segments});
+    if (Checkpoints.size() >= MaxCheckpoints) {
+      // Keep every other one and space the next ones twice as far.
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < Checkpoints.size(); i += 2) Checkpoints[kept++] = std::move(Checkpoints[i]);
+      Checkpoints.resize(kept);
+      spacing_ *= 2;
+    }
+  }
+
+  void Return() {
+    const Frame& f = Frames.back();
+    if (f.Group) {
+      X = f.SavedX;
+      Y = f.SavedY;
+      Id = f.SavedId;
+    }
+    Frames.pop_back();
+  }
+
+  // One move outside any tape.
+  void Move(bool draw, std::int32_t level) {
+    const long double step = memo_.StepTable()[std::size_t(level)];
+    const double heading = memo_.Headings().Value(Id);
+    const double newX = Noisy ? static_cast<double>(X + step * TurtleSin(heading + (Random.Next() - 0.5L) * Spread))
+                              : static_cast<double>(X + step * memo_.Headings().Sin(Id));
+    if (std::isinf(newX)) {
+      if constexpr (M == WalkMode::Measure) engine_.Box = Box;
+      Publish(level, 2 * Moves + 1);
+      Abort<rtl::EOverflow>();
+    }
+    const double newY = Noisy ? static_cast<double>(Y + step * TurtleCos(heading + (Random.Next() - 0.5L) * Spread))
+                              : static_cast<double>(Y + step * memo_.Headings().Cos(Id));
+    if (std::isinf(newY)) {
+      if constexpr (M == WalkMode::Measure) engine_.Box = Box;
+      Publish(level, 2 * Moves + 2);
+      Abort<rtl::EOverflow>();
+    }
+    ++Moves;
+    if (draw) {
+      ++Segments;
+      if constexpr (M == WalkMode::Measure) {
+        Extend(X, Y, newX, newY);
+      } else {
+        try {
+          Plot(X, Y, newX, newY);
+        } catch (const ChunkAbort&) {
+          throw;
+        } catch (...) {
+          if (!exact_) throw ChunkAbort();
+          Publish(level, 2 * Moves);
+          throw;
+        }
+      }
+    }
+    X = newX;
+    Y = newY;
+  }
+
+  void Extend(double x1, double y1, double x2, double y2) {
+    Box.MaxX = std::max(Box.MaxX, std::max(x1, x2));
+    Box.MaxY = std::max(Box.MaxY, std::max(y1, y2));
+    Box.MinX = std::min(Box.MinX, std::min(x1, x2));
+    Box.MinY = std::min(Box.MinY, std::min(y1, y2));
+  }
+
+  void Plot(double x1, double y1, double x2, double y2) {
+    if constexpr (M == WalkMode::Callback) {
+      PlotSegment(engine_, target_, x1, y1, x2, y2);
+    } else {
+      const Fit& r = Raster;
+      SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
+    }
+  }
+
+  void RunTape(const Tape& tape, int letter, std::int32_t depth) {
+    if constexpr (M != WalkMode::Callback) {
+      if (Noisy) {
+        NoisyTape(tape, letter, depth);
+        return;
+      }
+    }
+    if constexpr (M == WalkMode::Measure) {
+      MeasureTape(tape, letter, depth);
+    } else if constexpr (M == WalkMode::Direct) {
+      DirectTape(tape, letter, depth);
+    } else {
+      CallbackTape(tape);
+    }
+  }
+
+  // The measuring loop: the work per move is the position update and the box.
+  void MeasureTape(const Tape& tape, int letter, std::int32_t depth);
+
+  void DirectTape(const Tape& tape, int letter, std::int32_t depth);
+
+  // A tape with noise: each move's sines from its heading, in order. Measuring,
+  // the box; drawing, the pixels as DirectTape sets them.
+  void NoisyTape(const Tape& tape, int letter, std::int32_t depth);
+
+  // Through the target's own PlotSegment, one segment at a time, with the
+  // exact state published when something is raised.
+  void CallbackTape(const Tape& tape);
+
+  [[noreturn]] void Fail(const Step& s, std::uint64_t draws) {
+    Id = s.Id;
+    Publish(s.Level, draws);
+    throw rtl::EOverflow();
+  }
+
+  // Runs the expansion of a tape again through Walker from the state before
+  // it, so that an error is raised exactly where the interpreter raises it.
+  void Replay(int letter, std::int32_t depth) {
+    if (!exact_) throw ChunkAbort();
+    const std::int32_t level = Level(depth);
+    if constexpr (M == WalkMode::Measure) engine_.Box = Box;
+    Publish(level + 1, 2 * Moves);
+    const std::uint32_t base = memo_.Program().Begin(letter);
+    FrameStack frames{{base, 0, memo_.Program().End(letter) - base, depth - 1, 0, false, 0, 0, 0, 0, 0}};
+    Walker walker(engine_, target_, M == WalkMode::Measure);
+    const PassCounts counts = walker.Run(memo_.Program(), frames);
+    // Walker did not raise after all: take its result and go on.
+    Moves += counts.Moves;
+    Segments += counts.Segments;
+    X = engine_.Turtle.X;
+    Y = engine_.Turtle.Y;
+    if constexpr (M == WalkMode::Measure) Box = engine_.Box;
+    Random = engine_.Random;
+    Id = memo_.Headings().Intern(engine_.Turtle.Heading, true);
+  }
+
+  Engine& engine_;
+  DrawTarget& target_;
+  FastMemo& memo_;
+  bool exact_, build_, locked_;
+  const std::vector<Token>& tokens_;
+  StopCheck stop_;
+  // Saved positions of the groups open inside a tape when ops run one by one;
+  // a tape opens fewer groups than it has ops.
+  std::vector<double> pushed_ = std::vector<double>(M == WalkMode::Callback ? 2 * (MaxTapeOps + 1) : 0);
+  // The position stacks of packed ops, with room for the three copies above the top.
+  std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
+  std::uint64_t nextCheckpoint_ = 0;
+  std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
+};
+
+// Walker finishes a pass that the fast walk had to hand over.
+template <WalkMode M>
+PassCounts FinishWithWalker(Engine& engine, DrawTarget& target, FastMemo& memo, FastWalk<M>& walk, bool measureOnly) {
+  FrameStack frames = walk.WalkerFrames();
+  const std::int32_t level = frames.empty() ? 0 : walk.Level(frames.back().Depth);
+  if constexpr (M == WalkMode::Measure) engine.Box = walk.Box;
+  walk.Publish(level, 2 * walk.Moves);
+  Walker walker(engine, target, measureOnly);
+  const PassCounts rest = walker.Run(memo.Program(), frames);
+  return {walk.Moves + rest.Moves, walk.Segments + rest.Segments};
+}
+
+inline FrameStack StartFrames(const FastMemo& memo, std::int32_t depth) {
+  const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
+  return {{base, 0, memo.Program().End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+}
+
+template <WalkMode M>
+void StartWalk(FastWalk<M>& walk, const Engine& engine, const FastMemo& memo, std::int32_t depth, std::int32_t id) {
+  walk.Frames = StartFrames(memo, depth);
+  walk.X = engine.Turtle.X;
+  walk.Y = engine.Turtle.Y;
+  walk.Id = id;
+  walk.Box = engine.Box;
+  walk.StartRandom = engine.Random;
+}
+
+}  // namespace engine
+
+#include "engine/TapeLoops.h"

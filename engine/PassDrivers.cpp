@@ -1,0 +1,330 @@
+#include "engine/PassDrivers.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/FastWalk.h"
+#include "engine/TaskQueue.h"
+
+namespace engine {
+
+namespace {
+
+// Sets the pixels that any thread's mask has set, a row at a time so that a
+// stop is noticed on a large canvas too.
+void MergeMasks(const Engine& engine, const std::vector<std::vector<std::uint8_t>>& masks, const Fit& fit) {
+  const std::size_t width = std::size_t(fit.Width);
+  for (std::size_t row = 0; row < std::size_t(fit.Height); ++row) {
+    ThrowIfStopped(engine.Stop);
+    for (std::size_t i = row * width; i < (row + 1) * width; ++i) {
+      std::uint8_t any = 0;
+      for (const auto& mask : masks) any |= mask[i];
+      if (any) fit.Pixels[i] = fit.Value;
+    }
+  }
+}
+
+}  // namespace
+
+// The engine's thread count, or one per processor this process may run on:
+// its affinity mask (as taskset sets it), not every processor of the machine.
+std::size_t ThreadCount(const Engine& engine) {
+  unsigned cores = engine.Threads;
+  if (cores == 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
+                                                         : std::thread::hardware_concurrency();
+  }
+  return std::min<std::size_t>(std::max(1u, cores), 64);
+}
+
+namespace {
+
+// Starts work(t) on helper threads t = 1 .. count - 1, as many as the system
+// gives: a thread that cannot start (no memory for its stack) leaves its share
+// to the others and the caller's own, instead of ending the program.
+template <typename Work>
+std::vector<std::thread> StartHelpers(std::size_t count, Work& work) {
+  std::vector<std::thread> pool;
+  try {
+    pool.reserve(count);
+    for (std::size_t t = 1; t < count; ++t) pool.emplace_back(work, t);
+  } catch (const std::exception&) {
+    // std::system_error or std::bad_alloc: go on with the threads there are
+  }
+  return pool;
+}
+
+}  // namespace
+
+// Threads worth starting for a pass of so many moves: one below
+// MinParallelMoves, where starting them costs more than the pass saves; and
+// when each thread sets pixels in a mask of its own, no more than the moves
+// pay for in merging masks (about one move per pixel a mask).
+std::size_t ThreadsFor(const Engine& engine, std::uint64_t moves, std::size_t maskPixels) {
+  if (moves < MinParallelMoves) return 1;
+  const std::size_t threads = ThreadCount(engine);
+  if (maskPixels == 0) return threads;
+  return std::size_t(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(2, moves / maskPixels)));
+}
+
+// The measuring pass on several threads: large groups become tasks of their
+// own. Every task records its checkpoints for the drawing pass. False when
+// some task could not go on exactly (the caller then measures in order).
+bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                       std::size_t threads, PassCounts& counts) {
+  TaskQueue<TaskStart> queue;
+  std::mutex recordsLock;
+  std::vector<TaskRecord> records;
+  std::vector<FitBox> boxes;
+  std::atomic<bool> failed{false};
+  auto runTask = [&](const TaskStart& start, bool main) {
+    FastWalk<WalkMode::Measure> walk(engine, target, memo, false);
+    if (main) StartWalk(walk, engine, memo, depth, id);
+    else {
+      walk.Frames = {start.Group};
+      walk.X = start.X;
+      walk.Y = start.Y;
+      walk.Id = start.Id;
+      walk.Box = engine.Box;
+    }
+    walk.TakeCheckpoints = true;
+    walk.Groups = Spawn::Enqueue;
+    walk.Queue = &queue;
+    if (walk.Run() != Outcome::Finished) throw ChunkAbort();
+    TaskRecord record{std::move(walk.Checkpoints), walk.Moves, walk.Segments, main, walk.X, walk.Y, walk.Id};
+    std::lock_guard<std::mutex> lock(recordsLock);
+    records.push_back(std::move(record));
+    boxes.push_back(walk.Box);
+  };
+  auto work = [&]() {
+    TaskStart task{};
+    while (queue.Pop(task)) {
+      try {
+        if (!failed) runTask(task, false);
+      } catch (...) {
+        failed = true;
+      }
+      queue.Done();
+    }
+  };
+  queue.Starting();  // the main walk counts as running until it ends
+  auto helper = [&](std::size_t) { work(); };
+  std::vector<std::thread> pool = StartHelpers(threads, helper);
+  try {
+    runTask(TaskStart{}, true);
+  } catch (...) {
+    failed = true;
+  }
+  queue.Done();
+  work();
+  for (std::thread& t : pool) t.join();
+  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
+  if (failed) return false;
+  FitBox box = engine.Box;
+  counts = {};
+  const TaskRecord* main = nullptr;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const FitBox& b = boxes[i];
+    box.MaxX = std::max(box.MaxX, b.MaxX);
+    box.MaxY = std::max(box.MaxY, b.MaxY);
+    box.MinX = std::min(box.MinX, b.MinX);
+    box.MinY = std::min(box.MinY, b.MinY);
+    counts.Moves += records[i].Moves;
+    counts.Segments += records[i].Segments;
+    if (records[i].Main) main = &records[i];
+  }
+  engine.Box = box;
+  engine.Turtle = {main->EndX, main->EndY, memo.Headings().Value(main->EndId), memo.StepTable()[0]};
+  engine.Random.Skip(2 * counts.Moves);
+  memo.Measured.Tasks = std::move(records);
+  memo.Measured.Spawned = true;
+  memo.Measured.CheckpointsValid = true;
+  return true;
+}
+
+// The drawing pass of mode 0 on several threads, from the measuring pass's
+// checkpoints; each thread sets pixels in its own mask. False when it could not
+// finish exactly (the caller then draws in order).
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, std::size_t threads,
+                    PassCounts& counts) {
+  struct Chunk {
+    const TaskRecord* Task;
+    std::size_t Index;
+  };
+  std::vector<Chunk> chunks;
+  for (const TaskRecord& task : memo.Measured.Tasks)
+    for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
+  if (threads < 2 || chunks.size() < 2) return false;
+  const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
+  std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  const Spawn groups = memo.Measured.Spawned ? Spawn::Skip : Spawn::Walk;
+  struct End {
+    double X, Y;
+    std::int32_t Id;
+  };
+  End last{};
+  auto work = [&](std::size_t thread) {
+    try {
+      for (std::size_t c = next++; c < chunks.size() && !failed; c = next++) {
+        const TaskRecord& task = *chunks[c].Task;
+        const std::size_t k = chunks[c].Index;
+        const bool final = k + 1 == task.Checkpoints.size();
+        FastWalk<WalkMode::Direct> walk(engine, target, memo, false, false);
+        const Checkpoint& from = task.Checkpoints[k];
+        walk.Frames = from.Frames;
+        walk.X = from.X;
+        walk.Y = from.Y;
+        walk.Id = from.Id;
+        walk.Moves = from.Moves;
+        walk.Segments = from.Segments;
+        walk.StopAt = final ? UINT64_MAX : task.Checkpoints[k + 1].Moves;
+        walk.Groups = groups;
+        walk.Raster = fit;
+        walk.Raster.Pixels = masks[thread].data();
+        walk.Raster.Value = 1;
+        const Outcome outcome = walk.Run();
+        const std::uint64_t segments = final ? task.Segments : task.Checkpoints[k + 1].Segments;
+        if (outcome != (final ? Outcome::Finished : Outcome::Stopped) || walk.Segments != segments) failed = true;
+        if (final && task.Main) last = {walk.X, walk.Y, walk.Id};
+      }
+    } catch (...) {
+      failed = true;
+    }
+  };
+  std::vector<std::thread> pool = StartHelpers(threads, work);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
+  if (failed) return false;
+  counts = {};
+  for (const TaskRecord& task : memo.Measured.Tasks) {
+    counts.Moves += task.Moves;
+    counts.Segments += task.Segments;
+  }
+  if (counts.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+  MergeMasks(engine, masks, fit);
+  engine.Turtle = {last.X, last.Y, memo.Headings().Value(last.Id), memo.StepTable()[0]};
+  engine.Random.Skip(2 * counts.Moves);
+  return true;
+}
+
+// A pass with noise on several threads: Walker hands large groups to other
+// threads, each with its own copy of the state, random numbers skipped ahead
+// by the group's exact move count, its own box and, drawing, its own mask.
+// False when something was raised (the caller then runs the pass in order).
+namespace {
+
+class NoiseSplitter final : public GroupSplitter {
+ public:
+  struct Task {
+    Frame Group;
+    TurtleState Turtle;
+    rtl::RandomGenerator Random;
+  };
+  NoiseSplitter(const FastMemo& memo, TaskQueue<Task>& queue, std::uint64_t threshold)
+      : memo_(memo), queue_(queue), threshold_(threshold) {}
+  std::uint64_t TaskMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth, std::size_t frames) override {
+    if (frames >= MaxSpawnFrames || to - from > MaxBoundTokens) return 0;
+    const std::uint64_t moves = memo_.TextMoves(from, to, depth);
+    return moves >= threshold_ && moves < FastMemo::Saturated ? moves : 0;
+  }
+  void Push(const Frame& group, const Engine& state) override { queue_.Push({group, state.Turtle, state.Random}); }
+
+ private:
+  const FastMemo& memo_;
+  TaskQueue<Task>& queue_;
+  std::uint64_t threshold_;
+};
+
+}  // namespace
+
+bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
+                    SkipTable skip, const Fit* fit, std::size_t threads, PassCounts& counts) {
+  const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
+  const std::uint64_t total = memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth);
+  const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
+  if (threads < 2 || total >= FastMemo::Saturated) return false;
+  TaskQueue<NoiseSplitter::Task> queue;
+  NoiseSplitter splitter(memo, queue, std::max<std::uint64_t>(1 << 13, total / 512));
+  std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
+  std::mutex resultLock;
+  FitBox box = engine.Box;
+  PassCounts sum;
+  std::atomic<bool> failed{false};
+  auto walk = [&](Engine& state, FrameStack& frames, std::size_t thread) {
+    Fit raster{};
+    if (fit) {
+      raster = *fit;
+      raster.Pixels = masks[thread].data();
+      raster.Value = 1;
+    }
+    const PassCounts c =
+        Walker(state, target, measureOnly, skip, fit ? &raster : nullptr, &splitter, false).Run(memo.Program(), frames);
+    std::lock_guard<std::mutex> lock(resultLock);
+    sum.Moves += c.Moves;
+    sum.Segments += c.Segments;
+    box.MaxX = std::max(box.MaxX, state.Box.MaxX);
+    box.MaxY = std::max(box.MaxY, state.Box.MaxY);
+    box.MinX = std::min(box.MinX, state.Box.MinX);
+    box.MinY = std::min(box.MinY, state.Box.MinY);
+  };
+  auto copyOf = [&](const TurtleState& turtle, const rtl::RandomGenerator& random) {
+    Engine state;
+    state.Settings = engine.Settings;
+    state.Box = engine.Box;
+    state.Stop = engine.Stop;
+    state.Turtle = turtle;
+    state.Random = random;
+    return state;
+  };
+  auto work = [&](std::size_t thread) {
+    NoiseSplitter::Task task{};
+    while (queue.Pop(task)) {
+      try {
+        if (!failed) {
+          Engine state = copyOf(task.Turtle, task.Random);
+          FrameStack frames{task.Group};
+          walk(state, frames, thread);
+        }
+      } catch (...) {
+        failed = true;
+      }
+      queue.Done();
+    }
+  };
+  queue.Starting();
+  std::vector<std::thread> pool = StartHelpers(threads, work);
+  Engine main = copyOf(engine.Turtle, engine.Random);
+  try {
+    FrameStack frames{{base, 0, memo.Program().End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    walk(main, frames, 0);
+  } catch (...) {
+    failed = true;
+  }
+  queue.Done();
+  work(0);
+  for (std::thread& t : pool) t.join();
+  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
+  if (failed) return false;
+  if (measureOnly) engine.Box = box;
+  if (fit) {
+    if (sum.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+    MergeMasks(engine, masks, *fit);
+  }
+  engine.Turtle = main.Turtle;
+  engine.Random = main.Random;
+  counts = sum;
+  return true;
+}
+
+
+}  // namespace engine

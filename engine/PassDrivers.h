@@ -1,0 +1,29 @@
+// The passes on several threads: measuring with large groups as tasks,
+// drawing from the measuring pass's checkpoints, and the walk with noise.
+// Each returns false where it cannot finish exactly; choosing them is PassPlan's job.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/DrawTarget.h"
+#include "engine/Engine.h"
+#include "engine/FastMemo.h"
+#include "engine/Turtle.h"
+#include "engine/Walker.h"
+
+namespace engine {
+
+// The engine's thread count, or one per processor this process may run on.
+std::size_t ThreadCount(const Engine& engine);
+// Threads worth starting for a pass of so many moves (see the .cpp).
+std::size_t ThreadsFor(const Engine& engine, std::uint64_t moves, std::size_t maskPixels);
+
+bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                       std::size_t threads, PassCounts& counts);
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit,
+                    std::size_t threads, PassCounts& counts);
+bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
+                    SkipTable skip, const DirectRaster* fit, std::size_t threads, PassCounts& counts);
+
+}  // namespace engine

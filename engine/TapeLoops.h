@@ -1,0 +1,273 @@
+// The loops that replay recorded tapes: measuring, setting pixels, with noise,
+// and through the target. Included by FastWalk.h only; each names its bench row.
+#pragma once
+
+#include "engine/FastWalk.h"
+
+namespace engine {
+
+// The position stacks of packed ops: drops the group ends, copies the top for
+// the group starts (three copies above it, so no branch on how many), and
+// gives the move's start. x and y live in separate stacks: every load then
+// reads exactly one earlier store.
+[[gnu::always_inline]] inline Point PopAndPush(std::uint32_t code, double*& px, double*& py) {
+  const std::uint32_t pops = (code >> PackedPopShift) & 3, pushes = (code >> PackedPushShift) & 3;
+  px -= pops;
+  py -= pops;
+  const Point from{*px, *py};
+  px[1] = from.X;
+  px[2] = from.X;
+  px[3] = from.X;
+  py[1] = from.Y;
+  py[2] = from.Y;
+  py[3] = from.Y;
+  px += pushes;
+  py += pushes;
+  return from;
+}
+
+// Sets the pixels of one drawn move of a tape whose start pixel (column, row)
+// is known, and moves it to the end pixel. Local copies of the raster: the
+// pixel stores may alias anything reached through the walk.
+struct TapePen {
+  PixelLookup Columns, Rows;
+  std::uint8_t* Pixels;
+  int Width, Height;
+  std::uint8_t Value;
+  std::int32_t Column = 0, Row = 0;
+
+  explicit TapePen(const DirectRaster& r)
+      : Columns(r.Columns.Lookup()), Rows(r.Rows.Lookup()), Pixels(r.Pixels), Width(r.Width), Height(r.Height),
+        Value(r.Value) {}
+  [[gnu::always_inline]] void Start(Point from) {
+    Column = Columns(from.X);
+    Row = Rows(-from.Y);
+  }
+  [[gnu::always_inline]] void DrawTo(double nx, double ny) {
+    const std::int32_t c2 = Columns.Near(nx, Column);
+    const std::int32_t r2 = Rows.Near(-ny, Row);
+    // A step to a neighbouring pixel sets just the first one, a step within
+    // one pixel none; without a branch on which, as both are common.
+    const std::int32_t dc = c2 - Column, dr = r2 - Row;
+    if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(Column) < unsigned(Width) &&
+        unsigned(Row) < unsigned(Height)) {
+      std::uint8_t& pixel = Pixels[std::size_t(Row) * std::size_t(Width) + std::size_t(Column)];
+      pixel = (dc | dr) != 0 ? Value : pixel;
+    } else {
+      Line(c2, r2);
+    }
+    Column = c2;
+    Row = r2;
+  }
+  // Any longer line, as Polyline draws it.
+  void Line(std::int32_t c2, std::int32_t r2) const { SetLinePixels(Pixels, Width, Height, Value, Column, Row, c2, r2); }
+};
+
+// The measuring loop: the work per move is the position update and the box.
+// Bench row: "measuring pass, depth 10, 1 thread".
+template <WalkMode M>
+void FastWalk<M>::MeasureTape(const Tape& tape, int letter, std::int32_t depth) {
+  const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
+  const std::uint32_t* const end = op + tape.PackedLength;
+  const Step* steps = memo_.Steps().data();
+  double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
+  double* px = xs_.data();
+  double* py = ys_.data();
+  *px = X;
+  *py = Y;
+  bool finite = true;
+  for (; op != end; ++op) {
+    const std::uint32_t code = *op;
+    const Point from = PopAndPush(code, px, py);
+    const Step& s = steps[code & PackedStepMask];
+    const double nx = static_cast<double>(from.X + s.Dx);
+    const double ny = static_cast<double>(from.Y + s.Dy);
+    *px = nx;
+    *py = ny;
+    if (code & PackedDraw) {
+      maxX = std::max(maxX, std::max(from.X, nx));
+      maxY = std::max(maxY, std::max(from.Y, ny));
+      minX = std::min(minX, std::min(from.X, nx));
+      minY = std::min(minY, std::min(from.Y, ny));
+    } else {
+      finite = finite && std::fabs(nx) <= DBL_MAX && std::fabs(ny) <= DBL_MAX;
+    }
+  }
+  // An overflow shows as an infinite box edge, or at a move that does not draw.
+  if (!finite || !(std::fabs(maxX) <= DBL_MAX && std::fabs(minX) <= DBL_MAX && std::fabs(maxY) <= DBL_MAX &&
+                   std::fabs(minY) <= DBL_MAX)) {
+    Replay(letter, depth);
+    return;
+  }
+  X = *px;
+  Y = *py;
+  Box = {maxX, minX, maxY, minY};
+  Id = tape.ExitId;
+  Moves += tape.Moves;
+  Segments += tape.Segments;
+}
+
+// The drawing loop of mode 0. Bench row: "full Draw (both passes, raster), depth 10, 1 thread".
+template <WalkMode M>
+void FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
+  const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
+  const std::uint32_t* const end = op + tape.PackedLength;
+  const Step* steps = memo_.Steps().data();
+  TapePen pen(Raster);
+  double* px = xs_.data();
+  double* py = ys_.data();
+  *px = X;
+  *py = Y;
+  bool finite = true, haveStart = false;
+  try {
+    for (; op != end; ++op) {
+      const std::uint32_t code = *op;
+      const Point from = PopAndPush(code, px, py);
+      const Step& s = steps[code & PackedStepMask];
+      const double nx = static_cast<double>(from.X + s.Dx);
+      const double ny = static_cast<double>(from.Y + s.Dy);
+      *px = nx;
+      *py = ny;
+      if (!(std::fabs(nx) <= DBL_MAX && std::fabs(ny) <= DBL_MAX)) {
+        finite = false;
+        break;
+      }
+      if (code & PackedDraw) {
+        // A group end moves the start back to where the group began.
+        if (!haveStart || (code >> PackedPopShift & 3) != 0) pen.Start(from);
+        pen.DrawTo(nx, ny);
+        haveStart = true;
+      } else {
+        haveStart = false;
+      }
+    }
+  } catch (const rtl::Exception&) {
+    finite = false;  // a pixel beyond the integer range: let Walker raise it in place
+  }
+  if (!finite) {
+    if (!exact_) throw ChunkAbort();
+    Replay(letter, depth);
+    return;
+  }
+  X = *px;
+  Y = *py;
+  Id = tape.ExitId;
+  Moves += tape.Moves;
+  Segments += tape.Segments;
+}
+
+template <WalkMode M>
+void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
+  const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
+  const std::uint32_t* const end = op + tape.PackedLength;
+  const Step* steps = memo_.Steps().data();
+  const double* stepTable = memo_.StepTable().data();
+  const long double spread = Spread;
+  rtl::RandomGenerator random = Random;
+  double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
+  TapePen pen(Raster);
+  double* px = xs_.data();
+  double* py = ys_.data();
+  *px = X;
+  *py = Y;
+  bool finite = true, haveStart = false;
+  try {
+    for (; op != end; ++op) {
+      const std::uint32_t code = *op;
+      const Point from = PopAndPush(code, px, py);
+      const std::uint32_t index = code & PackedStepMask;
+      if (index == 0) {  // only group marks: no move
+        *px = from.X;
+        *py = from.Y;
+        haveStart = false;
+        continue;
+      }
+      const Step& s = steps[index];
+      const long double step = stepTable[s.Level];
+      const long double heading = memo_.Headings().Value(s.Id);
+      const double nx = static_cast<double>(from.X + step * TurtleSin(heading + (random.Next() - 0.5L) * spread));
+      const double ny = static_cast<double>(from.Y + step * TurtleCos(heading + (random.Next() - 0.5L) * spread));
+      *px = nx;
+      *py = ny;
+      if (!(std::fabs(nx) <= DBL_MAX && std::fabs(ny) <= DBL_MAX)) {
+        finite = false;
+        break;
+      }
+      if (!(code & PackedDraw)) {
+        haveStart = false;
+        continue;
+      }
+      if constexpr (M == WalkMode::Measure) {
+        maxX = std::max(maxX, std::max(from.X, nx));
+        maxY = std::max(maxY, std::max(from.Y, ny));
+        minX = std::min(minX, std::min(from.X, nx));
+        minY = std::min(minY, std::min(from.Y, ny));
+      } else {
+        if (!haveStart || (code >> PackedPopShift & 3) != 0) pen.Start(from);
+        pen.DrawTo(nx, ny);
+        haveStart = true;
+      }
+    }
+  } catch (const rtl::Exception&) {
+    finite = false;  // a pixel beyond the integer range: let Walker raise it in place
+  }
+  if (!finite) {
+    Replay(letter, depth);
+    return;
+  }
+  X = *px;
+  Y = *py;
+  if constexpr (M == WalkMode::Measure) Box = {maxX, minX, maxY, minY};
+  Random = random;
+  Id = tape.ExitId;
+  Moves += tape.Moves;
+  Segments += tape.Segments;
+}
+
+template <WalkMode M>
+void FastWalk<M>::CallbackTape(const Tape& tape) {
+  const std::uint32_t* op = memo_.Ops().data() + tape.Offset;
+  const std::uint32_t* const end = op + tape.Length;
+  const Step* steps = memo_.Steps().data();
+  double* pushed = pushed_.data();
+  for (; op != end; ++op) {
+    const std::uint32_t code = *op;
+    switch (code & 3) {
+      case OpDraw:
+      case OpMove: {
+        const Step& s = steps[code >> 2];
+        const double nx = static_cast<double>(X + s.Dx);
+        if (std::isinf(nx)) Fail(s, 2 * Moves + 1);
+        const double ny = static_cast<double>(Y + s.Dy);
+        if (std::isinf(ny)) Fail(s, 2 * Moves + 2);
+        ++Moves;
+        if ((code & 3) == OpDraw) {
+          ++Segments;
+          try {
+            PlotSegment(engine_, target_, X, Y, nx, ny);
+          } catch (...) {
+            Id = s.Id;
+            Publish(s.Level, 2 * Moves);
+            throw;
+          }
+        }
+        X = nx;
+        Y = ny;
+        break;
+      }
+      case OpPush:
+        pushed[0] = X;
+        pushed[1] = Y;
+        pushed += 2;
+        break;
+      case OpPop:
+        pushed -= 2;
+        X = pushed[0];
+        Y = pushed[1];
+        break;
+    }
+  }
+  Id = tape.ExitId;
+}
+
+}  // namespace engine
