@@ -279,6 +279,15 @@ class FastWalk {
     }
   }
 
+  // After a tape replayed without a fault: the walk stands where it ended.
+  void EndTape(const Tape& tape, Point end) {
+    X = end.X;
+    Y = end.Y;
+    Id = tape.ExitId;
+    Moves += tape.Moves;
+    Segments += tape.Segments;
+  }
+
   void RunTape(const Tape& tape, int letter, std::int32_t depth) {
     if constexpr (M != WalkMode::Callback) {
       if (Noisy) {
@@ -295,17 +304,11 @@ class FastWalk {
     }
   }
 
-  // The measuring loop: the work per move is the position update and the box.
+  // The tape loops (TapeLoops.h): measuring, setting pixels, with noise, and
+  // through the target.
   void MeasureTape(const Tape& tape, int letter, std::int32_t depth);
-
   void DirectTape(const Tape& tape, int letter, std::int32_t depth);
-
-  // A tape with noise: each move's sines from its heading, in order. Measuring,
-  // the box; drawing, the pixels as DirectTape sets them.
   void NoisyTape(const Tape& tape, int letter, std::int32_t depth);
-
-  // Through the target's own PlotSegment, one segment at a time, with the
-  // exact state published when something is raised.
   void CallbackTape(const Tape& tape);
 
   [[noreturn]] void Fail(const Step& s, std::uint64_t draws) {

@@ -99,12 +99,8 @@ void FastWalk<M>::MeasureTape(const Tape& tape, int letter, std::int32_t depth) 
     Replay(letter, depth);
     return;
   }
-  X = *px;
-  Y = *py;
   Box = {maxX, minX, maxY, minY};
-  Id = tape.ExitId;
-  Moves += tape.Moves;
-  Segments += tape.Segments;
+  EndTape(tape, {*px, *py});
 }
 
 // The drawing loop of mode 0. Bench row: "full Draw (both passes, raster), depth 10, 1 thread".
@@ -149,13 +145,12 @@ void FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
     Replay(letter, depth);
     return;
   }
-  X = *px;
-  Y = *py;
-  Id = tape.ExitId;
-  Moves += tape.Moves;
-  Segments += tape.Segments;
+  EndTape(tape, {*px, *py});
 }
 
+// A tape with noise: each move's sines from its heading, in order. Measuring,
+// the box; drawing, the pixels as DirectTape sets them. Bench row: "Noise 0.1,
+// one pass, depth 10, 1 thread".
 template <WalkMode M>
 void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
   const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
@@ -215,15 +210,14 @@ void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
     Replay(letter, depth);
     return;
   }
-  X = *px;
-  Y = *py;
   if constexpr (M == WalkMode::Measure) Box = {maxX, minX, maxY, minY};
   Random = random;
-  Id = tape.ExitId;
-  Moves += tape.Moves;
-  Segments += tape.Segments;
+  EndTape(tape, {*px, *py});
 }
 
+// Through the target's own PlotSegment, one segment at a time, with the
+// exact state published when something is raised. Not a speed path: the
+// target's work per segment dominates.
 template <WalkMode M>
 void FastWalk<M>::CallbackTape(const Tape& tape) {
   const std::uint32_t* op = memo_.Ops().data() + tape.Offset;
