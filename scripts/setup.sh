@@ -39,6 +39,18 @@ missing_packages() {
   done
 }
 
+# Says what to do when the missing packages cannot be installed from here.
+root_needed() {  # REASON PACKAGE...
+  local reason=$1; shift
+  cat >&2 <<MESSAGE
+These Debian packages are missing: $*
+Installing them needs root, and $reason. Either run, as root:
+    apt-get install --no-install-recommends $*
+(or give this user the right to use sudo), then run this script again; or
+run this script itself as root.
+MESSAGE
+}
+
 ensure_packages() {
   [ "${LSYS_NO_INSTALL:-0}" = 1 ] && return 0
   local missing
@@ -47,20 +59,22 @@ ensure_packages() {
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
-      cat >&2 <<MESSAGE
-These Debian packages are missing: ${missing[*]}
-Installing them needs root, and sudo is not installed. Either run, as root:
-    apt-get install --no-install-recommends ${missing[*]}
-(or install sudo and give this user the right to use it), then run this
-script again; or run this script itself as root.
-MESSAGE
+      root_needed "sudo is not installed" "${missing[@]}"
+      return 1
+    fi
+    # Without a terminal sudo cannot ask for a password.
+    if [ ! -t 0 ] && ! sudo -n true 2>/dev/null; then
+      root_needed "sudo wants a password but there is no terminal to type it in" "${missing[@]}"
       return 1
     fi
     sudo=(sudo)
   fi
   echo "Installing missing packages: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if ! "${sudo[@]}" apt-get update -qq ||
+     ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    [ ${#sudo[@]} -eq 0 ] || root_needed "sudo or apt-get refused (see above)" "${missing[@]}"
+    return 1
+  fi
 }
 
 # Configures DIR as a Release tree with the options given (a tree configured
