@@ -200,6 +200,10 @@ RenderOptions ParseRenderOptions(const std::vector<std::string_view>& args) {
     if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
+    } else if (name.size() > 2 && name[0] == '-' && name[1] != '-' && Find(name.substr(0, 2))) {
+      // A short option with its value attached, as -ofigure.png.
+      value = name.substr(2);
+      name = name.substr(0, 2);
     }
     const Option* option = Find(name);
     if (!option) {
