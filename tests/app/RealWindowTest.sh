@@ -184,7 +184,7 @@ xdotool key BackSpace BackSpace 0 shift+Tab
 for _ in $(seq 1 9); do xdotool key Down; done
 xdotool key alt+l alt+d Escape
 wait_indicator off "Esc did not stop the Draw"
-xdotool search --onlyvisible --name "^lsystem$" >/dev/null 2>&1 && { import -window root "${REAL_WINDOW_SHOTS:-$work}/box.png"; fail "an error box opened after Esc"; }
+xdotool search --onlyvisible --name "^lsystem$" >/dev/null 2>&1 && fail "an error box opened after Esc"
 # The figure turned by 90 degrees spans the columns 10 to 390 of the canvas.
 drawn=no
 for _ in $(seq 1 50); do
@@ -205,6 +205,28 @@ xdotool key alt+d
 wait_indicator on "the second depth-14 Draw did not show the busy indicator"
 "$manager" close "$window" || fail "the close box message could not be sent"
 ended_with_0 "the close box during a Draw"
+
+# One after another at depth 7 takes minutes: the canvas grows on screen while
+# the Draw runs, and after Esc keeps what it shows.
+start
+xdotool mousemove --window "$window" 583 263 click 1
+xdotool mousemove --window "$window" 470 76 click 1
+xdotool key shift+Tab Up Up alt+d
+wait_indicator on "the Draw one after another did not show the busy indicator"
+first=$(count 400x400+16+16 '#0000FF')
+sleep 0.5
+import -window "$window" "$work/shot.png"
+[ "$(count 400x400+16+16 '#0000FF')" -gt "$first" ] || fail "the canvas does not grow during the Draw one after another"
+xdotool key Escape
+wait_indicator off "Esc did not stop the Draw one after another"
+kept=$(count 400x400+16+16 '#0000FF')
+[ "$kept" -gt 0 ] || fail "the stopped Draw one after another left nothing on the canvas"
+sleep 0.5
+import -window "$window" "$work/shot.png"
+[ "$(count 400x400+16+16 '#0000FF')" -eq "$kept" ] || fail "the canvas still changes after Esc"
+xdotool key alt+q
+ended_with_0 "Alt+Q after a stopped Draw"
 trap - EXIT
-echo "real window: figure drawn and framed, dialogs opened, Alt+Q exits with 0, configuration unchanged; during a Draw the window repaints," \
-  "Esc stops it, typed keys follow it, the close box exits with 0"
+echo "real window: figure drawn and framed, dialogs opened, Alt+Q exits with 0, configuration unchanged; during a Draw" \
+  "the window answers the ping and repaints, Esc stops it, typed keys follow it, the close box exits with 0, and one" \
+  "after another the canvas grows and keeps what it shows after Esc"
