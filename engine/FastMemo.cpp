@@ -57,7 +57,7 @@ void FastMemo::Analyse() {
         switch (t.Kind) {
           case TokenKind::Letter:
             if (d - 1 == 0) {
-              if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
+              if (t.Move != LetterMove::None) {
                 effect = true;
                 ops += 1;
               }
@@ -115,7 +115,7 @@ std::uint64_t FastMemo::TextMoves(std::uint32_t from, std::uint32_t to, std::int
     const Token& t = tokens[i];
     if (t.Kind == TokenKind::Letter) {
       if (depth > 0) moves += exactMoves_[Slot(t.Letter, depth)];
-      else moves += t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a';
+      else moves += t.Move != LetterMove::None;
     } else if (t.Kind == TokenKind::Bar) {
       ++moves;
     }
@@ -132,7 +132,7 @@ double FastMemo::TextBound(std::uint32_t from, std::uint32_t to, std::int32_t de
     const Token& t = tokens[i];
     if (t.Kind == TokenKind::Letter) {
       if (depth > 0) ops += effect_[Slot(t.Letter, depth)] ? std::max(bound_[Slot(t.Letter, depth)], 1.0) : 0;
-      else ops += t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a';
+      else ops += t.Move != LetterMove::None;
     } else if (t.Kind == TokenKind::Bar) {
       ops += 1;
     }
@@ -201,10 +201,10 @@ std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
           moves += c.Moves;
           segments += c.Segments;
           nesting = std::max<std::uint32_t>(nesting, std::uint32_t(open.size()) + c.Nesting);
-        } else if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
+        } else if (t.Move != LetterMove::None) {
           const std::int32_t step = StepFor(level, current, true);
           if (step < 0) return Failed;
-          const bool draw = t.Letter == 'f' - 'a';
+          const bool draw = t.Move == LetterMove::Draw;
           ops.push_back((draw ? OpDraw : OpMove) | std::uint32_t(step) << 2);
           ++moves;
           segments += draw;
@@ -280,7 +280,7 @@ bool FastMemo::QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_
     switch (t.Kind) {
       case TokenKind::Letter:
         if (depth == 0) {
-          if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') return false;
+          if (t.Move != LetterMove::None) return false;
         } else {
           if (exactMoves_[Slot(t.Letter, depth)] != 0) return false;
           turns += turns_[Slot(t.Letter, depth)];

@@ -108,8 +108,8 @@ class FastWalk {
             }
             const std::uint32_t base = memo_.Program().Begin(t.Letter);
             Frames.push_back({base, 0, memo_.Program().End(t.Letter) - base, d - 1, 0, false, 0, 0, 0, 0, 0});
-          } else if (t.Letter == 'f' - 'a' || t.Letter == 'g' - 'a') {
-            Move(t.Letter == 'f' - 'a', Level(f.Depth));
+          } else if (t.Move != LetterMove::None) {
+            Move(t.Move == LetterMove::Draw, Level(f.Depth));
           }
           break;
         case TokenKind::Bar:

@@ -17,7 +17,8 @@ void TokenProgram::Compile(std::string_view text) {
   std::vector<std::size_t> open;  // unmatched "[" tokens, innermost last
   for (const char c : text) {
     if (c >= 'a' && c <= 'z') {
-      tokens_.push_back({TokenKind::Letter, std::uint8_t(c - 'a'), 0, 0});
+      const LetterMove move = c == 'f' ? LetterMove::Draw : c == 'g' ? LetterMove::Silent : LetterMove::None;
+      tokens_.push_back({TokenKind::Letter, std::uint8_t(c - 'a'), move, 0, 0});
     } else if (c >= '0' && c <= '9') {
       // Consecutive digits fold into one affine step of the count; bytes
       // without meaning between them are already gone, and they keep the count.
@@ -27,23 +28,23 @@ void TokenProgram::Compile(std::string_view text) {
         t.A *= 10u;
         t.B = t.B * 10u + digit;
       } else {
-        tokens_.push_back({TokenKind::Digits, 0, 10u, digit});
+        tokens_.push_back({TokenKind::Digits, 0, LetterMove::None, 10u, digit});
       }
     } else if (c == '|') {
-      tokens_.push_back({TokenKind::Bar, 0, 0, 0});
+      tokens_.push_back({TokenKind::Bar, 0, LetterMove::None, 0, 0});
     } else if (c == '+') {
-      tokens_.push_back({TokenKind::Plus, 0, 0, 0});
+      tokens_.push_back({TokenKind::Plus, 0, LetterMove::None, 0, 0});
     } else if (c == '-') {
-      tokens_.push_back({TokenKind::Minus, 0, 0, 0});
+      tokens_.push_back({TokenKind::Minus, 0, LetterMove::None, 0, 0});
     } else if (c == '[') {
       open.push_back(tokens_.size());
-      tokens_.push_back({TokenKind::Open, 0, 0, 0});
+      tokens_.push_back({TokenKind::Open, 0, LetterMove::None, 0, 0});
     } else if (c == ']') {
       if (!open.empty()) {
         tokens_[open.back()].A = std::uint32_t(tokens_.size() - first);
         open.pop_back();
       }
-      tokens_.push_back({TokenKind::Close, 0, 0, 0});
+      tokens_.push_back({TokenKind::Close, 0, LetterMove::None, 0, 0});
     }
   }
   for (const std::size_t i : open) tokens_[i].A = std::uint32_t(tokens_.size() - first);

@@ -43,10 +43,8 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
           const double saved = turtle.StepLength;
           turtle.StepLength = StoreDouble(static_cast<long double>(turtle.StepLength) * engine_.Settings.StepScale);
           stack.push_back({base, 0, program.End(t.Letter) - base, depthBelow, 0, false, 0, 0, 0, 0, saved});
-        } else if (t.Letter == 'f' - 'a') {
-          Move(true);
-        } else if (t.Letter == 'g' - 'a') {
-          Move(false);
+        } else if (t.Move != LetterMove::None) {
+          Move(t.Move == LetterMove::Draw);
         }
         break;
       case TokenKind::Bar:
