@@ -1,5 +1,6 @@
 #include "toolkit/LongCommand.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -73,6 +74,17 @@ class InputHold : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    try {
+      return Take(watched, event);
+    } catch (...) {
+      // No memory to hold the event: it is lost rather than let through.
+      return true;
+    }
+  }
+
+ private:
+  // True when the event is taken from the window: held, refused or used.
+  bool Take(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::ShortcutOverride) {
       // Claimed for the focused control, so that no accelerator fires now;
@@ -105,7 +117,6 @@ class InputHold : public QObject {
     return true;
   }
 
- private:
   QWidget& window_;
   std::atomic<bool>& stop_;
   bool closeRequested_ = false;
@@ -120,15 +131,16 @@ void RunLongCommand(QWidget& window, const LongWork& work) {
   bool closed = false;
   {
     InputHold hold(window, stop);
-    QObject gui;  // the worker's last act posts to it
-    bool ended = false;
+    QAbstractEventDispatcher* const events = QAbstractEventDispatcher::instance();
+    std::atomic<bool> ended{false};
     std::thread worker([&] {
       try {
         work(stop);
       } catch (...) {
         error = std::current_exception();
       }
-      QMetaObject::invokeMethod(&gui, [&ended] { ended = true; }, Qt::QueuedConnection);
+      ended = true;
+      events->wakeUp();  // thread-safe, and allocates nothing that could fail
     });
     // Not a local QEventLoop: a quit of the application would end its exec()
     // early, while the worker may still wait for this thread to paint.
