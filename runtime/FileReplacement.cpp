@@ -116,7 +116,10 @@ void FileReplacement::ResolveTarget() {
   for (int hops = 0;; ++hops) {
     const int error = files_.LinkStatus(target_, old_);
     exists_ = error == 0;
-    if (error == ENOENT) return;
+    if (error == ENOENT) {
+      if (hops > 0) FollowKernelLink();
+      return;
+    }
     if (error) Fail(WriteStage::Create, error, path_);
     if (!S_ISLNK(old_.st_mode)) return;
     if (hops == MaxLinkHops) Fail(WriteStage::Create, ELOOP, path_);
@@ -124,6 +127,15 @@ void FileReplacement::ResolveTarget() {
     if (const int linkError = files_.ReadLink(target_, link)) Fail(WriteStage::Create, linkError, path_);
     target_ = link.starts_with('/') ? link : FolderOf(target_) + "/" + link;
   }
+}
+
+// A link whose text names no file may still lead somewhere for the kernel, as
+// /dev/stdout does to a pipe ("pipe:[N]"): then the path itself reaches the
+// file, which is written as an overwrite through the link would write it.
+void FileReplacement::FollowKernelLink() {
+  if (files_.PathStatus(path_, old_) != 0) return;
+  target_ = path_;
+  exists_ = true;
 }
 
 // Opening the old file for writing demands what an overwrite would. It is

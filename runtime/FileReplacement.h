@@ -26,6 +26,7 @@ class FileReplacement {
 
  private:
   void ResolveTarget();
+  void FollowKernelLink();
   void OpenOld(FileDescriptor& old);
   bool CreateTemporary(TemporaryFile& temporary);
   bool PrepareTemporary(int oldFd, TemporaryFile& temporary);

@@ -19,6 +19,8 @@ class FileSystem {
   // lstat(2): the name itself, a symbolic link not followed.
   virtual int LinkStatus(const std::string& path, struct stat& info) = 0;
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
+  // stat(2): where the kernel's own following of the links leads.
+  virtual int PathStatus(const std::string& path, struct stat& info) = 0;
   // open(2), not waiting for the other end of a named pipe.
   virtual int Open(const std::string& path, int flags, mode_t mode, int& fd) = 0;
   // An anonymous file in memory that goes away with its descriptor.

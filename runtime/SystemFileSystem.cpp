@@ -39,6 +39,10 @@ int SystemFileSystem::LinkStatus(const std::string& path, struct stat& info) {
   return ErrorOf(::lstat(path.c_str(), &info));
 }
 
+int SystemFileSystem::PathStatus(const std::string& path, struct stat& info) {
+  return ErrorOf(::stat(path.c_str(), &info));
+}
+
 int SystemFileSystem::ReadLink(const std::string& path, std::string& target) {
   std::string buffer(256, '\0');
   for (;;) {

@@ -13,6 +13,7 @@ class SystemFileSystem : public FileSystem {
 
   int LinkStatus(const std::string& path, struct stat& info) override;
   int ReadLink(const std::string& path, std::string& target) override;
+  int PathStatus(const std::string& path, struct stat& info) override;
   int Open(const std::string& path, int flags, mode_t mode, int& fd) override;
   int OpenMemoryFile(int& fd) override;
   int Close(int fd) override;

@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EmptyValueAfterEquals", {"--noise=", "--stats"}, 1, Err, "'' は浮動小数点数ではありません."},
         CommandCase{"PngToStandardOutput", {"-o", "-", "--format", "png", "--depth", "1"}, 0, Out, "\x89PNG\r"},
         CommandCase{"SvgToStandardOutput", {"--output=-", "--format=svg", "--depth", "1"}, 0, Out, "<?xml version="},
+        CommandCase{"PngToDevStdout", {"-o", "/dev/stdout", "--format", "png", "--depth", "1"}, 0, Out, "\x89PNG\r"},
         CommandCase{"ShortOptionValueAttached", {"-o-", "--format", "bmp"}, 0, Out, "BM"},
         CommandCase{"ShortSwitchWithValue", {"-hx"}, 2, Err, "lsystem-render: -h takes no value"},
         CommandCase{"FormatWinsOverTheExtension", {"-o", "-", "--format", "bmp"}, 0, Out, "BM"},

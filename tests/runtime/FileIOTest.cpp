@@ -1,10 +1,12 @@
 #include "runtime/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +138,19 @@ TEST_F(FileIO, ReplaceThroughALinkReplacesTheLinkedFile) {
   rtl::ReplaceFile(folder_ / "link", "new");
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path() / "link"));
   EXPECT_EQ(ScratchFolder::Read(folder_ / "real"), "new");
+}
+
+// /dev/stdout and /proc/self/fd/N name a pipe by a link whose text
+// ("pipe:[N]") is no file name: the bytes go into the pipe.
+TEST_F(FileIO, ReplaceThroughADescriptorLinkWritesThePipe) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  rtl::ReplaceFile("/proc/self/fd/" + std::to_string(ends[1]), "through the pipe");
+  ::close(ends[1]);
+  char buffer[64];
+  const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
+  ::close(ends[0]);
+  EXPECT_EQ(std::string(buffer, std::size_t(std::max<ssize_t>(count, 0))), "through the pipe");
 }
 
 TEST_F(FileIO, ReplaceFailuresTellTheStage) {
