@@ -264,7 +264,9 @@ int main(int argc, char** argv) {
   Row("Noise 0.1, one pass, depth 10, 1 thread", noisy.Stats.Moves, noisySingle.Seconds / 2, limitPerMove, plainPerMove, "");
   std::printf("|   %-50s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "ratio to the two sines", "", "", "",
               noisySingle.Seconds / 2 / sines, "", "");
-  Row("Noise 0.1, one pass, depth 10, all cores", noisy.Stats.Moves, noisy.Seconds / 2, limitPerMove, plainPerMove, "");
+  const DrawRun noisyTwo = Draw(Fields(10, "0.1"), 2);
+  Row("Noise 0.1, one pass, depth 10, 2 threads", noisyTwo.Stats.Moves, noisyTwo.Seconds / 2, limitPerMove, plainPerMove, "<= 12");
+  Row("Noise 0.1, one pass, depth 10, all cores", noisy.Stats.Moves, noisy.Seconds / 2, limitPerMove, plainPerMove, "<= 2");
   std::printf("|   %-50s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "ratio to the two sines", "", "", "",
               noisy.Seconds / 2 / sines, "", "<= 1.5");
 

@@ -142,7 +142,7 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
       counts = WalkerPass(engine, target, memo, p.Depth, p.MeasureOnly, fit);
       return true;
     case PassPath::NoisyThreads:
-      return WalkInParallel(engine, target, memo, p.Depth, p.MeasureOnly, SkipTable{&memo}, fit, p.Threads, counts);
+      return NoisyInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, counts);
     case PassPath::NoisyTapes:
       counts = p.MeasureOnly ? NoisyWalk<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster)
                              : NoisyWalk<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster);

@@ -34,6 +34,7 @@ struct TaskStart {
   Frame Group;
   double X, Y;
   std::int32_t Id;
+  rtl::RandomGenerator Random;  // with noise: where the group's random numbers start
 };
 
 enum class Outcome { Finished, Stopped, NeedsWalker };
@@ -140,10 +141,18 @@ class FastWalk {
           const std::uint32_t close = std::min(t.A, f.End);
           f.Pos = std::min(t.A + 1, f.End);
           f.Count = 0;
-          if (Groups != Spawn::Walk && Frames.size() < MaxSpawnFrames && memo_.TextBound(group.Base + group.Pos, group.Base + close, group.Depth,
-                                                       memo_.Measured.SpawnMoves) >= memo_.Measured.SpawnMoves) {
-            if (Groups == Spawn::Enqueue) Queue->Push({group, X, Y, Id});
-            break;
+          if (Groups != Spawn::Walk && Frames.size() < MaxSpawnFrames &&
+              memo_.TextBound(group.Base + group.Pos, group.Base + close, group.Depth, memo_.Measured.SpawnMoves) >=
+                  memo_.Measured.SpawnMoves) {
+            // With noise the walk goes on with the random numbers after the
+            // group's: its exact move count says how many.
+            const std::uint64_t moves =
+                Noisy ? memo_.TextMoves(group.Base + group.Pos, group.Base + close, group.Depth) : 0;
+            if (moves < FastMemo::Saturated) {
+              if (Groups == Spawn::Enqueue) Queue->Push({group, X, Y, Id, Random});
+              Random.Skip(2 * moves);
+              break;
+            }
           }
           Frames.push_back(group);
           break;

@@ -29,6 +29,13 @@ void MergeMasks(const Engine& engine, const std::vector<std::vector<std::uint8_t
   }
 }
 
+void MergeBox(FitBox& box, const FitBox& part) {
+  box.MaxX = std::max(box.MaxX, part.MaxX);
+  box.MaxY = std::max(box.MaxY, part.MaxY);
+  box.MinX = std::min(box.MinX, part.MinX);
+  box.MinY = std::min(box.MinY, part.MinY);
+}
+
 }  // namespace
 
 // The engine's thread count, or one per processor this process may run on:
@@ -131,11 +138,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   counts = {};
   const TaskRecord* main = nullptr;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const FitBox& b = boxes[i];
-    box.MaxX = std::max(box.MaxX, b.MaxX);
-    box.MaxY = std::max(box.MaxY, b.MaxY);
-    box.MinX = std::min(box.MinX, b.MinX);
-    box.MinY = std::min(box.MinY, b.MinY);
+    MergeBox(box, boxes[i]);
     counts.Moves += records[i].Moves;
     counts.Segments += records[i].Segments;
     if (records[i].Main) main = &records[i];
@@ -147,6 +150,87 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   memo.Measured.Spawned = true;
   memo.Measured.CheckpointsValid = true;
   return true;
+}
+
+// A pass with noise on several threads: large groups become tasks, each
+// walking the tapes in order with its random numbers skipped ahead by the
+// moves before it, its own box and, drawing, its own mask. False when some
+// task could not go on exactly (the caller then runs the pass in order).
+template <WalkMode M>
+bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                     const Fit* fit, std::size_t threads, PassCounts& counts) {
+  TaskQueue<TaskStart> queue;
+  const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
+  std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
+  std::mutex resultLock;
+  FitBox box = engine.Box;
+  PassCounts sum;
+  TaskStart end{};
+  std::atomic<bool> failed{false};
+  auto runTask = [&](const TaskStart& start, bool main, std::size_t thread) {
+    FastWalk<M> walk(engine, target, memo, false);
+    StartWalk(walk, engine, memo, depth, id);
+    if (!main) {
+      walk.Frames = {start.Group};
+      walk.X = start.X;
+      walk.Y = start.Y;
+      walk.Id = start.Id;
+    }
+    walk.Noisy = true;
+    walk.Spread = 2.0L * engine.Settings.Noise;
+    walk.Random = main ? engine.Random : start.Random;
+    if (fit) {
+      walk.Raster = *fit;
+      walk.Raster.Pixels = masks[thread].data();
+      walk.Raster.Value = 1;
+    }
+    walk.Groups = Spawn::Enqueue;
+    walk.Queue = &queue;
+    if (walk.Run() != Outcome::Finished) throw ChunkAbort();
+    std::lock_guard<std::mutex> lock(resultLock);
+    sum.Moves += walk.Moves;
+    sum.Segments += walk.Segments;
+    MergeBox(box, walk.Box);
+    if (main) end = {{}, walk.X, walk.Y, walk.Id, walk.Random};
+  };
+  auto work = [&](std::size_t thread) {
+    TaskStart task{};
+    while (queue.Pop(task)) {
+      try {
+        if (!failed) runTask(task, false, thread);
+      } catch (...) {
+        failed = true;
+      }
+      queue.Done();
+    }
+  };
+  queue.Starting();  // the main walk counts as running until it ends
+  std::vector<std::thread> pool = StartHelpers(threads, work);
+  try {
+    runTask(TaskStart{}, true, 0);
+  } catch (...) {
+    failed = true;
+  }
+  queue.Done();
+  work(0);
+  for (std::thread& t : pool) t.join();
+  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
+  if (failed) return false;
+  if constexpr (M == WalkMode::Measure) engine.Box = box;
+  if (fit) {
+    if (sum.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
+    MergeMasks(engine, masks, *fit);
+  }
+  engine.Turtle = {end.X, end.Y, memo.Headings().Value(end.Id), memo.StepTable()[0]};
+  engine.Random = end.Random;
+  counts = sum;
+  return true;
+}
+
+bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                     bool measureOnly, const Fit* fit, std::size_t threads, PassCounts& counts) {
+  return measureOnly ? NoisyInParallel<WalkMode::Measure>(engine, target, memo, depth, id, nullptr, threads, counts)
+                     : NoisyInParallel<WalkMode::Direct>(engine, target, memo, depth, id, fit, threads, counts);
 }
 
 // The drawing pass of mode 0 on several threads, from the measuring pass's
@@ -216,115 +300,5 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   engine.Random.Skip(2 * counts.Moves);
   return true;
 }
-
-// A pass with noise on several threads: Walker hands large groups to other
-// threads, each with its own copy of the state, random numbers skipped ahead
-// by the group's exact move count, its own box and, drawing, its own mask.
-// False when something was raised (the caller then runs the pass in order).
-namespace {
-
-class NoiseSplitter final : public GroupSplitter {
- public:
-  struct Task {
-    Frame Group;
-    TurtleState Turtle;
-    rtl::RandomGenerator Random;
-  };
-  NoiseSplitter(const FastMemo& memo, TaskQueue<Task>& queue, std::uint64_t threshold)
-      : memo_(memo), queue_(queue), threshold_(threshold) {}
-  std::uint64_t TaskMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth, std::size_t frames) override {
-    if (frames >= MaxSpawnFrames || to - from > MaxBoundTokens) return 0;
-    const std::uint64_t moves = memo_.TextMoves(from, to, depth);
-    return moves >= threshold_ && moves < FastMemo::Saturated ? moves : 0;
-  }
-  void Push(const Frame& group, const Engine& state) override { queue_.Push({group, state.Turtle, state.Random}); }
-
- private:
-  const FastMemo& memo_;
-  TaskQueue<Task>& queue_;
-  std::uint64_t threshold_;
-};
-
-}  // namespace
-
-bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
-                    SkipTable skip, const Fit* fit, std::size_t threads, PassCounts& counts) {
-  const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
-  const std::uint64_t total = memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth);
-  const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
-  if (threads < 2 || total >= FastMemo::Saturated) return false;
-  TaskQueue<NoiseSplitter::Task> queue;
-  NoiseSplitter splitter(memo, queue, std::max<std::uint64_t>(1 << 13, total / 512));
-  std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
-  std::mutex resultLock;
-  FitBox box = engine.Box;
-  PassCounts sum;
-  std::atomic<bool> failed{false};
-  auto walk = [&](Engine& state, FrameStack& frames, std::size_t thread) {
-    Fit raster{};
-    if (fit) {
-      raster = *fit;
-      raster.Pixels = masks[thread].data();
-      raster.Value = 1;
-    }
-    const PassCounts c =
-        Walker(state, target, measureOnly, skip, fit ? &raster : nullptr, &splitter, false).Run(memo.Program(), frames);
-    std::lock_guard<std::mutex> lock(resultLock);
-    sum.Moves += c.Moves;
-    sum.Segments += c.Segments;
-    box.MaxX = std::max(box.MaxX, state.Box.MaxX);
-    box.MaxY = std::max(box.MaxY, state.Box.MaxY);
-    box.MinX = std::min(box.MinX, state.Box.MinX);
-    box.MinY = std::min(box.MinY, state.Box.MinY);
-  };
-  auto copyOf = [&](const TurtleState& turtle, const rtl::RandomGenerator& random) {
-    Engine state;
-    state.Settings = engine.Settings;
-    state.Box = engine.Box;
-    state.Stop = engine.Stop;
-    state.Turtle = turtle;
-    state.Random = random;
-    return state;
-  };
-  auto work = [&](std::size_t thread) {
-    NoiseSplitter::Task task{};
-    while (queue.Pop(task)) {
-      try {
-        if (!failed) {
-          Engine state = copyOf(task.Turtle, task.Random);
-          FrameStack frames{task.Group};
-          walk(state, frames, thread);
-        }
-      } catch (...) {
-        failed = true;
-      }
-      queue.Done();
-    }
-  };
-  queue.Starting();
-  std::vector<std::thread> pool = StartHelpers(threads, work);
-  Engine main = copyOf(engine.Turtle, engine.Random);
-  try {
-    FrameStack frames{{base, 0, memo.Program().End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
-    walk(main, frames, 0);
-  } catch (...) {
-    failed = true;
-  }
-  queue.Done();
-  work(0);
-  for (std::thread& t : pool) t.join();
-  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
-  if (failed) return false;
-  if (measureOnly) engine.Box = box;
-  if (fit) {
-    if (sum.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-    MergeMasks(engine, masks, *fit);
-  }
-  engine.Turtle = main.Turtle;
-  engine.Random = main.Random;
-  counts = sum;
-  return true;
-}
-
 
 }  // namespace engine

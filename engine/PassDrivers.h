@@ -23,7 +23,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
                        std::size_t threads, PassCounts& counts);
 bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit,
                     std::size_t threads, PassCounts& counts);
-bool WalkInParallel(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
-                    SkipTable skip, const DirectRaster* fit, std::size_t threads, PassCounts& counts);
+bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                     bool measureOnly, const DirectRaster* fit, std::size_t threads, PassCounts& counts);
 
 }  // namespace engine

@@ -66,17 +66,8 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
         // matching "]" (or at the end) with its count at 0.
         const Frame group{f.Base, f.Pos, f.End, f.Depth, 0, true, 0,
                           turtle.X, turtle.Y, turtle.Heading, turtle.StepLength};
-        const std::uint32_t close = std::min(t.A, f.End);
         f.Pos = std::min(t.A + 1, f.End);
         f.Count = 0;
-        if (splitter_) {
-          const std::uint64_t moves = splitter_->TaskMoves(f.Base + group.Pos, f.Base + close, f.Depth, stack.size());
-          if (moves > 0) {
-            splitter_->Push(group, engine_);
-            engine_.Random.Skip(2 * moves);
-            break;
-          }
-        }
         stack.push_back(group);
         break;
       }

@@ -54,26 +54,14 @@ struct SkipTable {
   const FastMemo* Memo = nullptr;
 };
 
-// Hands large groups of a pass with noise to other threads: a group restores
-// the turtle, and its random numbers start where its move count says.
-class GroupSplitter {
- public:
-  virtual ~GroupSplitter() = default;
-  // The group's move count when it is worth a task of its own, else 0. The
-  // group's tokens are [from, to) at depth, with frames calls open.
-  virtual std::uint64_t TaskMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth, std::size_t frames) = 0;
-  // Takes the group; state is the engine as the group begins.
-  virtual void Push(const Frame& group, const Engine& state) = 0;
-};
-
 class Walker {
  public:
   // With a raster, drawn segments go to its pixels; the target's pen is set
-  // at the first one unless setsPen is false (the caller then sets it).
+  // at the first one.
   Walker(Engine& engine, DrawTarget& target, bool measureOnly, SkipTable skip = {},
-         const DirectRaster* raster = nullptr, GroupSplitter* splitter = nullptr, bool setsPen = true)
+         const DirectRaster* raster = nullptr)
       : engine_(engine), target_(target), measureOnly_(measureOnly), skip_(skip), raster_(raster),
-        splitter_(splitter), penSet_(!setsPen), stop_(engine.Stop) {}
+        stop_(engine.Stop) {}
 
   // Runs until the stack is empty. The bottom frame is the top call: nothing
   // is restored when it ends.
@@ -88,8 +76,7 @@ class Walker {
   bool measureOnly_;
   SkipTable skip_;
   const DirectRaster* raster_;
-  GroupSplitter* splitter_;
-  bool penSet_;
+  bool penSet_ = false;
   StopCheck stop_;
   PassCounts counts_;
   // The end of the last drawn segment and its pixel (none yet: NaN never equals).
