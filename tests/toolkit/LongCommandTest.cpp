@@ -88,15 +88,20 @@ class LongCommandTest : public QObject {
     QCOMPARE(clicked.count(), 1);
   }
 
+  // The pointer shows the busy cursor meanwhile, and a click waits.
   void mouseClickWaitsForTheEnd() {
     Scene scene;
     QSignalSpy clicked(scene.button, &QPushButton::clicked);
     int clicksMeanwhile = -1;
+    Qt::CursorShape cursorMeanwhile = Qt::ArrowCursor;
     QVERIFY(RunUntilStopped(scene.window, [&] {
+      if (const QCursor* cursor = QGuiApplication::overrideCursor()) cursorMeanwhile = cursor->shape();
       QTest::mouseClick(scene.button, Qt::LeftButton);
       clicksMeanwhile = int(clicked.count());
       QTest::keyClick(&scene.window, Qt::Key_Escape);
     }));
+    QCOMPARE(cursorMeanwhile, Qt::WaitCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(clicksMeanwhile, 0);
     QTRY_COMPARE(clicked.count(), 1);
   }
