@@ -249,6 +249,8 @@ void FileReplacement::WriteInPlace(int fd, const ByteSource& source) {
   }
   if (!error) error = files_.Truncate(fd, length);
   if (!error) error = files_.Sync(fd);
+  // A signal held back after the last piece or during the sync cancels the save too.
+  if (!error && SignalCleanup::Deferral::Interrupted()) error = EINTR;
   if (error) {
     PutBack(fd, kept.Get());
     Fail(WriteStage::Write, error, path_);

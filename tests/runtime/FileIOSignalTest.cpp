@@ -54,6 +54,7 @@ struct SignalCase {
   const char* name;
   int signal;
   bool hardLink;
+  int atCall = 2;  // of the byte source; the 4th, after three pieces, says there are no more
 };
 
 void PrintTo(const SignalCase& row, std::ostream* out) { *out << row.name; }
@@ -67,7 +68,7 @@ TEST_P(FileIOSignal, SaveEndsWithTheSignalAndLeavesTheOldFile) {
     const std::string piece(40000, 'n');
     int pieces = 0;
     rtl::ReplaceFile(save.Path(), [&]() -> std::string_view {
-      if (++pieces == 2) ::raise(row.signal);
+      if (++pieces == row.atCall) ::raise(row.signal);
       return pieces <= 3 ? std::string_view(piece) : std::string_view();
     });
   });
@@ -78,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, FileIOSignal,
                                            SignalCase{"TerminateWritingTemporary", SIGTERM, false},
                                            SignalCase{"HangUpWritingTemporary", SIGHUP, false},
                                            SignalCase{"InterruptInPlace", SIGINT, true},
-                                           SignalCase{"TerminateInPlace", SIGTERM, true}),
+                                           SignalCase{"TerminateInPlace", SIGTERM, true},
+                                           SignalCase{"InterruptAfterTheLastPiece", SIGINT, false, 4},
+                                           SignalCase{"InterruptInPlaceAfterTheLastPiece", SIGINT, true, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file-size limit without SIGXFSZ ignored: the kernel's own signal at the
