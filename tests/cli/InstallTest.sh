@@ -24,6 +24,8 @@ manual_page_renders() {  # NAME
   [ -z "$warnings" ] || fail "$1.1: $warnings"
 }
 manual_page_renders lsystem-render
+grep -qF /usr/share/lsystem/examples/ "$share/man/man1/lsystem-render.1" ||
+  fail "lsystem-render.1 does not name the installed examples"
 for option in $("$build/cli/lsystem-render" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | sed 's/.*--/--/'); do
   grep -qF -- "${option//-/\\-}" "$share/man/man1/lsystem-render.1" || fail "lsystem-render.1 does not describe $option"
 done
