@@ -9,9 +9,10 @@ tree=$(realpath "$1"); shift
 # named by DISPLAY must answer, or a Wayland socket must exist with Qt's
 # Wayland plugin installed.
 display_answers() {
-  if [ -n "${DISPLAY:-}" ] && command -v xdpyinfo >/dev/null &&
-     timeout 10 xdpyinfo >/dev/null 2>&1; then
-    return 0
+  if [ -n "${DISPLAY:-}" ]; then
+    # Without xdpyinfo (x11-utils) there is no asking: the display is trusted.
+    command -v xdpyinfo >/dev/null || return 0
+    timeout 10 xdpyinfo >/dev/null 2>&1 && return 0
   fi
   local wayland=${WAYLAND_DISPLAY:-}
   [ -n "$wayland" ] || return 1
