@@ -19,6 +19,7 @@
 #include "engine/RuleTable.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
+#include "runtime/TextEncoding.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/NumberGrammar.h"
@@ -84,7 +85,7 @@ bool ExpectedMessage(const std::string& message, const engine::DrawFields& field
   // The fields convert in order; the first that fails ends the command.
   for (int i = 0; i < 4; ++i) {
     if (!grammar::ConvertsInExtended(fields.Edit[i], '.')) {
-      return message == "'" + fields.Edit[i] + "' は浮動小数点数ではありません";
+      return message == "'" + rtl::TextForMessage(fields.Edit[i]) + "' は浮動小数点数ではありません";
     }
     if (std::isinf(static_cast<double>(grammar::ExtendedValue(fields.Edit[i], '.')))) {
       return message == "浮動小数点数のオーバーフロー";
