@@ -7,6 +7,8 @@
 # building that program first when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tables list the examples in the same order whatever the user's locale.
+export LC_ALL=C.UTF-8
 
 renderer=${1:-${LSYSTEM_RENDER:-build/cli/lsystem-render}}
 if [ ! -x "$renderer" ]; then
