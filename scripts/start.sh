@@ -8,20 +8,23 @@ tree=$(realpath "$1"); shift
 # Qt aborts when its display cannot be reached, so ask first: the X server
 # named by DISPLAY must answer, or a Wayland socket must exist with Qt's
 # Wayland plugin installed.
-display_answers() {
-  if [ -n "${DISPLAY:-}" ]; then
-    # Without xdpyinfo (x11-utils) there is no asking: the display is trusted.
-    command -v xdpyinfo >/dev/null || return 0
-    timeout 10 xdpyinfo >/dev/null 2>&1 && return 0
-  fi
-  local wayland=${WAYLAND_DISPLAY:-}
-  [ -n "$wayland" ] || return 1
-  [[ $wayland == /* ]] || wayland=${XDG_RUNTIME_DIR:-/nonexistent}/$wayland
-  [ -S "$wayland" ] && compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland*.so' >/dev/null
+x_answers() {
+  [ -n "${DISPLAY:-}" ] || return 1
+  # Without xdpyinfo (x11-utils) there is no asking: the display is trusted.
+  command -v xdpyinfo >/dev/null || return 0
+  timeout 10 xdpyinfo >/dev/null 2>&1
+}
+wayland_answers() {
+  local socket=${WAYLAND_DISPLAY:-}
+  [ -n "$socket" ] || return 1
+  [[ $socket == /* ]] || socket=${XDG_RUNTIME_DIR:-/nonexistent}/$socket
+  [ -S "$socket" ] && compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland*.so' >/dev/null
 }
 
-if [ -x "$tree/app/lsystem" ] && display_answers; then
-  exec "$tree/app/lsystem" "$@"
+if [ -x "$tree/app/lsystem" ]; then
+  x_answers && exec "$tree/app/lsystem" "$@"
+  # Qt tries X first unless told otherwise, and X did not answer.
+  wayland_answers && QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-wayland} exec "$tree/app/lsystem" "$@"
 fi
 out=$tree/lsystem-default.png
 "$tree/cli/lsystem-render" -o "$out"
