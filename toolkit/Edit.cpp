@@ -1,5 +1,13 @@
 #include "toolkit/Edit.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QValidator>
 #include <algorithm>
 #include <climits>
@@ -13,18 +21,26 @@ std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // A single-line field of the original platform inserts a pasted or dropped
-// text up to its first line break. Every insertion ends at the cursor and
-// the text before it had no break, so the first break before the cursor
-// starts what is dropped. Ctrl-Z, which a line of the file cannot carry,
-// is dropped too.
+// text up to its first line break. Ctrl-Z, which a line of the file cannot
+// carry, is dropped too.
+bool IsOneLine(const QString& text) {
+  const auto unfit = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\x1a'; };
+  return std::none_of(text.cbegin(), text.cend(), unfit);
+}
+QString FirstLine(const QString& text) { return FromUtf8(rtl::FieldLine(ToUtf8(text))); }
+
+// What reaches the text by other ways (an input method): every insertion
+// ends at the cursor and the text before it had no break, so the first break
+// before the cursor starts what is dropped. Qt forgets the field's undo
+// steps when a validator changes the text, so the field's own paths give
+// it one line beforehand.
 class SingleLineValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int& pos) const override {
-    const auto unfit = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\x1a'; };
-    if (std::none_of(input.cbegin(), input.cend(), unfit)) return Acceptable;
-    const QString kept = FromUtf8(rtl::FieldLine(ToUtf8(input.left(pos))));
-    input = kept + FromUtf8(rtl::FieldLine(ToUtf8(input.mid(pos))));
+    if (IsOneLine(input)) return Acceptable;
+    const QString kept = FirstLine(input.left(pos));
+    input = kept + FirstLine(input.mid(pos));
     pos = int(kept.size());
     return Acceptable;
   }
@@ -48,6 +64,65 @@ std::string TEdit::Bytes() const {
   const std::string shown = ToUtf8(text());
   if (shown == rtl::DecodeText(bytes_, encoding_)) return bytes_;
   return rtl::EncodeText(shown, encoding_).value_or(shown);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste) && PasteFirstLine(QClipboard::Clipboard)) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+// The middle button pastes the selection where the window system has one.
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+      !isReadOnly()) {
+    deselect();
+    if (PasteFirstLine(QClipboard::Selection)) {
+      event->accept();
+      return;
+    }
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEdit::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (!data->hasText() || IsOneLine(data->text())) {
+    QLineEdit::dropEvent(event);
+    return;
+  }
+  QMimeData line;
+  line.setText(FirstLine(data->text()));
+  QDropEvent trimmed(event->position(), event->possibleActions(), &line, event->buttons(), event->modifiers());
+  trimmed.setDropAction(event->dropAction());
+  QLineEdit::dropEvent(&trimmed);
+  event->setDropAction(trimmed.dropAction());
+  event->setAccepted(trimmed.isAccepted());
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  // Qt's menu names no action; its paste entry is the one tied to paste(),
+  // by the slot's name or, in other versions, by its address.
+  for (QAction* action : menu->actions()) {
+    if (!disconnect(action, SIGNAL(triggered()), this, SLOT(paste())) &&
+        !disconnect(action, &QAction::triggered, this, &QLineEdit::paste))
+      continue;
+    connect(action, &QAction::triggered, this, [this] {
+      if (!PasteFirstLine(QClipboard::Clipboard)) paste();
+    });
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+bool TEdit::PasteFirstLine(QClipboard::Mode mode) {
+  const QString text = QGuiApplication::clipboard()->text(mode);
+  if (IsOneLine(text)) return false;
+  if (!isReadOnly()) insert(FirstLine(text));
+  return true;
 }
 
 }  // namespace tk

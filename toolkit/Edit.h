@@ -3,6 +3,7 @@
 // Ctrl-Z from a paste or drop. It reads and writes no file.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <string>
 
@@ -23,7 +24,19 @@ class TEdit : public QLineEdit {
   std::string Bytes() const;
   rtl::TextEncoding Encoding() const { return encoding_; }
 
+ protected:
+  // A paste or drop of more than one line goes in as its first line, one
+  // step of the undo like any other insertion.
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
  private:
+  // Inserts the first line of the clipboard's text when the text has more;
+  // false when it is one line, which Qt's own paste then takes.
+  bool PasteFirstLine(QClipboard::Mode mode);
+
   std::string bytes_;
   rtl::TextEncoding encoding_ = rtl::TextEncoding::Utf8;
 };

@@ -1,8 +1,10 @@
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFile>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -715,24 +717,43 @@ class Unit1Test : public QObject {
     QVERIFY(Pixels(loaded.form.Image1->Picture()) == Pixels(typed.form.Image1->Picture()));
   }
 
-  // A paste or drop into a field keeps the first line of its text and no
-  // Ctrl-Z; a paste goes in at the cursor, a drop here at the end.
+  // Opens the field's context menu and takes its paste entry, the one with
+  // the paste keys.
+  static bool PasteThroughMenu(QLineEdit* edit) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(edit, &event);
+    const QString keys = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* menu = qobject_cast<QMenu*>(top);
+      if (menu == nullptr || !menu->isVisible()) continue;
+      for (QAction* action : menu->actions()) {
+        if (!action->text().endsWith(keys)) continue;
+        action->trigger();
+        menu->close();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A paste (keys or menu) or drop into a field keeps the first line of its
+  // text and no Ctrl-Z; a paste goes in at the cursor, a drop here at the
+  // end, and Ctrl+Z takes either back.
   void pasteAndDropKeepTheFirstLine_data() {
-    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
-    for (const bool drop : {false, true}) {
-      const char* how = drop ? "drop: " : "paste: ";
-      QTest::addRow("%sLF", how) << drop << "F=F+F\nX=XX\nY=Y" << "F=F+F";
-      QTest::addRow("%sCR LF", how) << drop << "F=F\r\nX=XX" << "F=F";
-      QTest::addRow("%sCR", how) << drop << "F=F\rX" << "F=F";
-      QTest::addRow("%sleading break", how) << drop << "\nX=XX" << "";
-      QTest::addRow("%sCtrl-Z", how) << drop << "F\x1a=F" << "F=F";
-      QTest::addRow("%sone line", how) << drop << "F=F" << "F=F";
+    for (const char* how : {"keys", "menu", "drop"}) {
+      QTest::addRow("%s: LF", how) << how << "F=F+F\nX=XX\nY=Y" << "F=F+F";
+      QTest::addRow("%s: CR LF", how) << how << "F=F\r\nX=XX" << "F=F";
+      QTest::addRow("%s: CR", how) << how << "F=F\rX" << "F=F";
+      QTest::addRow("%s: leading break", how) << how << "\nX=XX" << "";
+      QTest::addRow("%s: Ctrl-Z", how) << how << "F\x1a=F" << "F=F";
+      QTest::addRow("%s: one line", how) << how << "F=F" << "F=F";
     }
   }
   void pasteAndDropKeepTheFirstLine() {
-    QFETCH(bool, drop);
+    QFETCH(QString, how);
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
     Window w;
@@ -740,7 +761,7 @@ class Unit1Test : public QObject {
     tk::TEdit* edit = w.form.Edit6;
     edit->setText(QStringLiteral("abcd"));
     edit->setCursorPosition(2);
-    if (drop) {
+    if (how == "drop") {
       QMimeData data;
       data.setText(pasted);
       const QPoint end(edit->width() - 4, edit->height() / 2);
@@ -751,9 +772,12 @@ class Unit1Test : public QObject {
     } else {
       QGuiApplication::clipboard()->setText(pasted);
       edit->setFocus();
-      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+      if (how == "keys")
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+      else
+        QVERIFY(PasteThroughMenu(edit));
     }
-    QCOMPARE(edit->text(), drop ? "abcd" + kept : "ab" + kept + "cd");
+    QCOMPARE(edit->text(), how == "drop" ? "abcd" + kept : "ab" + kept + "cd");
 
     AnswerWith(w.form, QStringLiteral("pasted.dat"));
     w.form.Button6->click();
@@ -761,6 +785,10 @@ class Unit1Test : public QObject {
     QCOMPARE(saved.count('\n'), 11);
     QCOMPARE(saved.count('\r'), 11);
     QVERIFY(!saved.contains('\x1a'));
+
+    // The insertion is one step of the field's undo, as a short one is.
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("abcd"));
   }
 
   // The text controls keep the layout's places under every locale and show
