@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/ParamFile.h"
+#include "cli/StandardInput.h"
 #include "engine/Defaults.h"
 
 namespace cli {
@@ -274,10 +275,12 @@ class FieldsSink final : public ParamSink {
 };
 
 // The eleven lines of a parameter file from a stream; what follows them is
-// never read, so an endless input ends there too.
+// never read, so an endless input ends there too. A failed read is an error,
+// not an end.
 std::string ReadParamLines(std::istream& in) {
   std::string bytes, line;
   for (int k = 0; k < 11 && std::getline(in, line); ++k) bytes += line + "\n";
+  CheckInput(in);
   return bytes;
 }
 

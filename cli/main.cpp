@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/RenderProgram.h"
+#include "cli/StandardInput.h"
 #include "cli/StandardOutput.h"
 #include "runtime/NumberConversion.h"
 #include "runtime/SignalCleanup.h"
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
   // Ctrl-C or a kill in the middle of a save leaves no temporary file.
   rtl::SignalCleanup::Install();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
+  cli::DescriptorSource standardInput(0);
+  std::istream in(&standardInput);
   cli::DescriptorBuffer standardOutput(1);
   std::ostream out(&standardOutput);
-  return cli::RunRenderProgram(args, std::cin, out, std::cerr);
+  return cli::RunRenderProgram(args, in, out, std::cerr);
 }

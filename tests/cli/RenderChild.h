@@ -24,6 +24,7 @@ struct Run {
 struct Setting {
   std::string Locale = "";      // LC_ALL of the child; empty: C
   std::string Input = "";       // its standard input
+  std::string InputPath = "";   // standard input comes from this file instead ("-": closed)
   std::string OutputPath = "";  // standard output goes to this file instead of a pipe ("-": closed)
   unsigned long MemoryKb = 0;   // address-space limit (ulimit -v); 0: none
 };
@@ -38,7 +39,9 @@ inline std::string Drain(int fd) {
 
 [[noreturn]] inline void StartChild(const std::vector<std::string>& arguments, const Setting& setting, int in,
                                     int out, int err) {
-  ::dup2(in, 0);
+  if (setting.InputPath == "-") ::close(0);
+  else if (!setting.InputPath.empty()) ::dup2(::open(setting.InputPath.c_str(), O_RDONLY), 0);
+  else ::dup2(in, 0);
   if (setting.OutputPath == "-") ::close(1);
   else if (!setting.OutputPath.empty()) ::dup2(::open(setting.OutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
   else ::dup2(out, 1);
