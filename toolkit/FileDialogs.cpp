@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QString>
 #include <QStringList>
+#include <QTreeView>
 
 #include "toolkit/QtEnvironment.h"
 
@@ -42,6 +45,18 @@ int EntryNumber(const std::vector<TFilterEntry>& entries, const QStringList& fil
     if (FromUtf8(entries[i].Description).trimmed() == selected) return int(i) + 1;
   }
   return 0;
+}
+
+// Qt gives the detail columns widths for short English texts, which cut
+// "38 バイト" and the dates of a Japanese dialog; each folder's listing
+// widens them to what they show, and the user may still drag them.
+void FitDetailColumns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (view == nullptr || model == nullptr) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+    for (int column = 1; column < view->header()->count(); ++column) view->resizeColumnToContents(column);
+  });
 }
 
 }  // namespace
@@ -117,6 +132,7 @@ std::optional<TFileDialogReply> TFileDialog::RunQtDialog(QWidget* parent,
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters[request.FilterIndex - 1]);
   }
+  FitDetailColumns(dialog);
   dialog.setDirectory(FromUtf8(request.Directory));
   if (!request.FileName.empty()) dialog.selectFile(FromUtf8(request.FileName));
 

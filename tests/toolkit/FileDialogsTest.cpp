@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 #include <fstream>
 #include <optional>
@@ -343,16 +344,27 @@ class FileDialogsTest : public QObject {
     QVERIFY(ScratchHome::Contents(home.Config()) == before);
   }
 
-  // Under a Japanese locale the dialogs speak Japanese. Last, as the
-  // translation stays installed.
+  // Under a Japanese locale the dialogs speak Japanese, and a file's size,
+  // type and date show whole. Last, as the translation stays installed.
   void dialogsReadInJapaneseUnderAJapaneseLocale() {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     tk::InstallQtTranslation(*QCoreApplication::instance());
-    QLocale::setDefault(QLocale::c());
+    std::ofstream("listed.dat") << "5\r\n";
     tk::TOpenDialog open;
     QString cancel;
-    WhenModal<QFileDialog>([&](QFileDialog* d) { cancel = ButtonText(d, QDialogButtonBox::Cancel); });
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+      cancel = ButtonText(d, QDialogButtonBox::Cancel);
+      auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+      QVERIFY(view);
+      QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+      for (int column = 1; column < 4; ++column) {
+        const QModelIndex shown = view->model()->index(0, column, view->rootIndex());
+        QTRY_VERIFY2(view->columnWidth(column) >= view->sizeHintForIndex(shown).width(),
+                     qPrintable(shown.data().toString()));
+      }
+    });
     QVERIFY(!open.Execute(nullptr));
+    QLocale::setDefault(QLocale::c());
     QCOMPARE(cancel, QStringLiteral("キャンセル"));
 
     tk::TColorDialog colors;
