@@ -37,33 +37,36 @@ double Best(int runs, const std::function<double()>& run) {
   return best;
 }
 
-// The irreducible work of one pass: per move the two sequential extended
-// updates stored as doubles and the box, with the displacements at hand.
+// The irreducible work of one pass, as tight as an exact loop gets: per move
+// the two sequential extended adds stored as doubles and the box, with the
+// displacements at hand in the order of the moves. Each start is the end
+// before, so only the ends extend the box.
 double LimitSeconds(std::uint64_t moves, double& sink) {
   struct Step {
     long double Dx, Dy;
   };
-  std::vector<Step> steps;
-  for (int i = 0; i < 10; ++i) steps.push_back({engine::TurtleSin(i * 0.6283185307179586L), engine::TurtleCos(i * 0.6283185307179586L)});
-  std::vector<std::uint8_t> order(4096);
+  std::vector<Step> sequence(4096);
   rtl::RandomGenerator random;
-  for (auto& o : order) o = std::uint8_t(random.Next() * 10);
+  for (Step& s : sequence) {
+    const long double heading = int(random.Next() * 10) * 0.6283185307179586L;
+    s = {engine::TurtleSin(heading), engine::TurtleCos(heading)};
+  }
   const auto start = Clock::now();
   double x = 0, y = 0, maxX = -1e4, minX = 1e4, maxY = -1e4, minY = 1e4;
-  for (std::uint64_t i = 0; i < moves; ++i) {
-    const Step& s = steps[order[i & 4095]];
-    const double nx = static_cast<double>(x + s.Dx);
-    const double ny = static_cast<double>(y + s.Dy);
-    maxX = std::max(maxX, std::max(x, nx));
-    maxY = std::max(maxY, std::max(y, ny));
-    minX = std::min(minX, std::min(x, nx));
-    minY = std::min(minY, std::min(y, ny));
-    x = nx;
-    y = ny;
+  for (std::uint64_t done = 0; done < moves; done += sequence.size()) {
+    for (const Step& s : sequence) {
+      x = static_cast<double>(x + s.Dx);
+      y = static_cast<double>(y + s.Dy);
+      maxX = std::max(maxX, x);
+      maxY = std::max(maxY, y);
+      minX = std::min(minX, x);
+      minY = std::min(minY, y);
+    }
   }
   const double seconds = Seconds(start);
   sink += x + y + maxX + minX + maxY + minY;
-  return seconds;
+  // Per move of the pass, though the loop may have run a few more.
+  return seconds * double(moves) / double((moves + sequence.size() - 1) / sequence.size() * sequence.size());
 }
 
 // The two sines a move with noise cannot avoid, with its two random numbers,
@@ -198,10 +201,12 @@ int main(int argc, char** argv) {
               std::thread::hardware_concurrency());
 
   // Depth 14 first, so that the peak memory is its own.
-  DrawRun deep{};
+  DrawRun deep{}, deepTwo{}, deepSingle{};
   long deepPeak = 0;
   if (!quick) {
     deep = Draw(Fields(14));
+    deepTwo = Draw(Fields(14), 2);
+    deepSingle = Draw(Fields(14), 1);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     deepPeak = usage.ru_maxrss;
@@ -240,9 +245,9 @@ int main(int argc, char** argv) {
   Row("limit of one pass (1 thread)", moves10, limit, limitPerMove, 0, "");
   Row("plain interpreter, measuring, depth 8", plainMoves, plain, limitPerMove, 0, "");
   Row("measuring pass, depth 10, 1 thread", moves10, single10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "<= 1.3");
-  Row("measuring pass, depth 10, all cores", moves10, d10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "<= 1.3");
-  Row("full Draw (both passes, raster), depth 10, 1 thread", moves10, single10.Seconds, limitPerMove, plainPerMove * 2, "<= 2.0");
-  Row("full Draw (both passes, raster), depth 10, all cores", moves10, d10.Seconds, limitPerMove, plainPerMove * 2, "<= 2.0");
+  Row("measuring pass, depth 10, all cores", moves10, d10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "");
+  Row("full Draw (both passes, raster), depth 10, 1 thread", moves10, single10.Seconds, limitPerMove, plainPerMove * 2, "<= 1.5 (2 passes)");
+  Row("full Draw (both passes, raster), depth 10, all cores", moves10, d10.Seconds, limitPerMove, plainPerMove * 2, "");
 
   // The window's default depth: threads must not make it slower.
   auto best5 = [](unsigned threads) {
@@ -323,7 +328,9 @@ int main(int argc, char** argv) {
               quick ? 4.0 : 20.0, memory[1], 55, "");
 
   if (!quick) {
-    Row("full Draw, depth 14, all cores", deep.Stats.Moves, deep.Seconds, limitPerMove, plainPerMove * 2, "< 60 s");
+    Row("full Draw, depth 14, 1 thread", deepSingle.Stats.Moves, deepSingle.Seconds, limitPerMove, plainPerMove * 2, "<= 15 s");
+    Row("full Draw, depth 14, 2 threads", deepTwo.Stats.Moves, deepTwo.Seconds, limitPerMove, plainPerMove * 2, "near 1 thread");
+    Row("full Draw, depth 14, all cores", deep.Stats.Moves, deep.Seconds, limitPerMove, plainPerMove * 2, "<= 5 s");
     std::printf("\ndepth 14: %.1f s (measuring %.1f s, drawing %.1f s), peak memory %.1f MB (target < 64 MB)\n",
                 deep.Seconds, deep.Stats.MeasureSeconds, deep.Stats.DrawSeconds, deepPeak / 1024.0);
   }
