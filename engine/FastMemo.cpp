@@ -165,6 +165,10 @@ std::int32_t FastMemo::TapeFor(int letter, std::int32_t depth, std::int32_t id, 
 
 std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
   ThrowIfStopped(Stop);
+  // A full arena takes no tape any more: do not record one only to drop it.
+  if (ops_.size() + MaxTapeOps > MaxArenaOps || tapes_.size() >= MaxTapes ||
+      packedOps_.size() + 2 * MaxTapeOps + 1 > packedOps_.capacity())
+    return Failed;
   const auto& tokens = program_.Tokens();
   const std::uint32_t base = program_.Begin(letter), end = program_.End(letter) - base;
   const std::int32_t level = depth_ - depth + 1;  // of the body

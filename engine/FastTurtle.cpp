@@ -13,16 +13,24 @@
 
 namespace engine {
 
+bool FastTurtle::Applies(const Engine& engine) {
+  // A start at x = -0 is the one place where the sign of a zero noise term
+  // could show; it never arises from a Draw.
+  return engine.Settings.Noise == 0 && !(engine.Turtle.X == 0 && std::signbit(engine.Turtle.X));
+}
+
 namespace {
 
-// A pass with noise in order over the tapes: the moves' headings and steps
-// come from them, the sines and random numbers are taken move by move.
+// A pass in order over the tapes: drawing (pixels set directly, or each
+// segment through the target), or with noise measuring or drawing, the moves'
+// headings and steps from the tapes, their sines and random numbers taken
+// move by move.
 template <WalkMode M>
-PassCounts NoisyWalk(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                     const Fit& fit) {
+PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                       const Fit& fit, bool noisy) {
   FastWalk<M> walk(engine, target, memo, true);
   StartWalk(walk, engine, memo, depth, id);
-  walk.Noisy = true;
+  walk.Noisy = noisy;
   walk.Spread = 2.0L * engine.Settings.Noise;
   walk.Random = engine.Random;
   walk.Raster = fit;
@@ -39,17 +47,6 @@ PassCounts NoisyWalk(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   walk.Publish(0, 2 * walk.Moves);
   return {walk.Moves, walk.Segments};
 }
-
-
-}  // namespace
-
-bool FastTurtle::Applies(const Engine& engine) {
-  // A start at x = -0 is the one place where the sign of a zero noise term
-  // could show; it never arises from a Draw.
-  return engine.Settings.Noise == 0 && !(engine.Turtle.X == 0 && std::signbit(engine.Turtle.X));
-}
-
-namespace {
 
 PassCounts WalkerPass(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
                       const Fit* fit) {
@@ -73,33 +70,6 @@ PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std:
   memo.Measured.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
   memo.Measured.Spawned = false;
   memo.Measured.CheckpointsValid = true;
-  return {walk.Moves, walk.Segments};
-}
-
-PassCounts CallbackTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id) {
-  FastWalk<WalkMode::Callback> walk(engine, target, memo, true);
-  StartWalk(walk, engine, memo, depth, id);
-  const Outcome outcome = walk.Run();
-  if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, false);
-  walk.Publish(0, 2 * walk.Moves);
-  return {walk.Moves, walk.Segments};
-}
-
-PassCounts DrawTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                     const Fit& fit) {
-  FastWalk<WalkMode::Direct> walk(engine, target, memo, true);
-  StartWalk(walk, engine, memo, depth, id);
-  walk.Raster = fit;
-  Outcome outcome;
-  try {
-    outcome = walk.Run();
-  } catch (...) {
-    if (walk.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-    throw;
-  }
-  if (walk.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-  if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, false);
-  walk.Publish(0, 2 * walk.Moves);
   return {walk.Moves, walk.Segments};
 }
 
@@ -144,8 +114,8 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
     case PassPath::NoisyThreads:
       return NoisyInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, counts);
     case PassPath::NoisyTapes:
-      counts = p.MeasureOnly ? NoisyWalk<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster)
-                             : NoisyWalk<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster);
+      counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true)
+                             : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true);
       return true;
     case PassPath::MeasureThreads:
       return MeasureInParallel(engine, target, memo, p.Depth, p.Id, p.Threads, counts);
@@ -153,12 +123,12 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
       counts = MeasureTapes(engine, target, memo, p.Depth, p.Id);
       return true;
     case PassPath::CallbackTapes:
-      counts = CallbackTapes(engine, target, memo, p.Depth, p.Id);
+      counts = WalkInOrder<WalkMode::Callback>(engine, target, memo, p.Depth, p.Id, p.Raster, false);
       return true;
     case PassPath::DrawThreads:
       return DrawInParallel(engine, target, memo, p.Raster, p.Threads, counts);
     case PassPath::DrawTapes:
-      counts = DrawTapes(engine, target, memo, p.Depth, p.Id, p.Raster);
+      counts = WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, false);
       return true;
   }
   return false;

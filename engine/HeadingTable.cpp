@@ -15,20 +15,26 @@ std::int32_t HeadingTable::Intern(double heading, bool mayAdd) {
     blocks_.push_back(std::make_unique<Entry[]>(std::size_t(1) << BlockBits));
   }
   const auto id = std::int32_t(size_);
-  At(id) = {TurtleSin(heading), TurtleCos(heading), heading, UnknownId, UnknownId};
+  At(id) = {TurtleSin(heading), TurtleCos(heading), heading, UnknownId, UnknownId, 0, 0, UnknownId, UnknownId};
   index_.emplace(Bits(heading), id);
   ++size_;
   return id;
 }
 
 std::int32_t HeadingTable::Turn(std::int32_t id, std::uint32_t count, bool plus, double turnAngle, bool mayAdd) {
-  std::int32_t& cached = plus ? At(id).Plus : At(id).Minus;
-  if (count == 0 && cached != UnknownId) return cached;
+  Entry& e = At(id);  // entries never move, even when Intern adds a block
+  std::int32_t& cached = count == 0 ? (plus ? e.Plus : e.Minus) : (plus ? e.CountedPlus : e.CountedMinus);
+  std::uint32_t& cachedCount = plus ? e.CountPlus : e.CountMinus;
+  if (cached != UnknownId && (count == 0 || cachedCount == count)) return cached;
   const long double k = count == 0 ? 1 : static_cast<std::int32_t>(count);
   const long double turn = k * turnAngle;
-  const double stored = static_cast<double>(plus ? Value(id) + turn : Value(id) - turn);
+  const double stored = static_cast<double>(plus ? e.Value + turn : e.Value - turn);
   const std::int32_t next = std::isinf(stored) ? OverflowId : Intern(stored, mayAdd);
-  if (count == 0 && mayAdd && next != NoId) cached = next;  // entries never move
+  // Only a walk that may add writes: walks on other threads then hold the lock.
+  if (mayAdd && next != NoId) {
+    cached = next;
+    if (count != 0) cachedCount = count;
+  }
   return next;
 }
 

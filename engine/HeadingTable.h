@@ -43,6 +43,9 @@ class HeadingTable {
     long double Sin, Cos;
     double Value;
     std::int32_t Plus, Minus;  // after one turn without a count, or UnknownId
+    // The last turn with a count in each direction, and where it led.
+    std::uint32_t CountPlus, CountMinus;
+    std::int32_t CountedPlus, CountedMinus;
   };
   static constexpr int BlockBits = 12;
   // 2^28 ids in all, far more than memory holds.
