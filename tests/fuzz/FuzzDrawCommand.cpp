@@ -85,7 +85,10 @@ bool ExpectedMessage(const std::string& message, const engine::DrawFields& field
   // The fields convert in order; the first that fails ends the command.
   for (int i = 0; i < 4; ++i) {
     if (!grammar::ConvertsInExtended(fields.Edit[i], '.')) {
-      return message == "'" + rtl::TextForMessage(fields.Edit[i]) + "' は浮動小数点数ではありません";
+      std::string expected = "'";
+      expected += rtl::TextForMessage(fields.Edit[i]);
+      expected += "' は浮動小数点数ではありません";
+      return message == expected;
     }
     if (std::isinf(static_cast<double>(grammar::ExtendedValue(fields.Edit[i], '.')))) {
       return message == "浮動小数点数のオーバーフロー";
