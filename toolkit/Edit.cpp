@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStringDecoder>
 #include <QValidator>
 #include <algorithm>
 #include <climits>
@@ -18,7 +19,11 @@ namespace tk {
 namespace {
 
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+// A field keeps a leading byte-order mark, which QString::fromUtf8 drops.
+QString FromUtf8(const std::string& text) {
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  return decoder(QByteArrayView(text.data(), qsizetype(text.size())));
+}
 
 // A single-line field of the original platform inserts a pasted or dropped
 // text up to its first line break. Ctrl-Z, which a line of the file cannot

@@ -663,6 +663,7 @@ class Unit1Test : public QObject {
     QTest::newRow("Latin-1") << FileWith("caf\xe9", "F=") << "caf\uFFFD";
     QTest::newRow("no encoding") << FileWith("\xff\xfe", "\x80") << "\uFFFD\uFFFD";
     QTest::newRow("NEC and IBM rows") << FileWith("\x87\x90\xed\x40\xfa\x5c", "F=") << "≒纊纊";
+    QTest::newRow("byte-order mark") << FileWith("\xef\xbb\xbf" "F", "\xef\xbb\xbf") << QChar(0xFEFF) + QStringLiteral("F");
   }
   void loadThenSaveGivesBackTheBytes() {
     QFETCH(QByteArray, bytes);
