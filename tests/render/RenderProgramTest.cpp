@@ -18,8 +18,13 @@
 #include "runtime/Color.h"
 #include "tests/render/PictureDecode.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/toolkit/ScratchHome.h"
 
 namespace fs = std::filesystem;
+
+// The browser writes into the home (its crash reports, dconf) whatever its
+// profile folder; it and every other child get a scratch one.
+const ScratchHome home;
 
 namespace {
 
