@@ -114,7 +114,16 @@ done
 # The busy indicator at (424, 16) is hidden again.
 [ "$(window_pixel 436 28)" != 255,0,0 ] || fail "the busy indicator is still shown"
 
-# Alt+P opens the load dialog and Alt+O the colour dialog; Escape closes each.
+# Alt+P opens the load dialog and Alt+O the colour dialog, titled in the
+# locale's language; Escape closes each.
+dialog_title() {  # key
+  case "${LC_ALL:-${LANG:-}}:$1" in
+    ja*:alt+p) echo "開く" ;;
+    ja*:alt+o) echo "色を選択" ;;
+    *:alt+p) echo "Open" ;;
+    *:alt+o) echo "Select Color" ;;
+  esac
+}
 for key in alt+p alt+o; do
   xdotool windowfocus --sync "$window"
   xdotool key "$key"
@@ -127,6 +136,8 @@ for key in alt+p alt+o; do
     sleep 0.2
   done
   [ "$opened" = yes ] || fail "$key opened no dialog"
+  titles=$(for id in $(xdotool search --onlyvisible --pid "$pid"); do xdotool getwindowname "$id"; done)
+  grep -qxF "$(dialog_title "$key")" <<<"$titles" || fail "$key opened no dialog titled $(dialog_title "$key"): $titles"
   xdotool key Escape
   for _ in $(seq 1 50); do
     [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -le 1 ] && break
