@@ -63,13 +63,17 @@ void Mode(RenderOptions& options, std::string_view name, std::string_view value)
 }
 
 
-// A colour RRGGBB in hexadecimal.
-rtl::TColor Rgb(std::string_view name, std::string_view value) {
+// A colour RRGGBB in hexadecimal, or nothing when value is not one.
+std::optional<rtl::TColor> HexRgb(std::string_view value) {
   std::uint32_t rgb = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), rgb, 16);
-  if (value.size() != 6 || error != std::errc() || end != value.data() + value.size())
-    throw UsageError(std::string(name) + ": " + Quoted(value) + " is not a colour RRGGBB");
+  if (value.size() != 6 || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
   return rtl::RGBColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+}
+
+rtl::TColor Rgb(std::string_view name, std::string_view value) {
+  if (const std::optional<rtl::TColor> color = HexRgb(value)) return *color;
+  throw UsageError(std::string(name) + ": " + Quoted(value) + " is not a colour RRGGBB");
 }
 
 void LineWidth(RenderOptions& options, std::string_view name, std::string_view value) {
@@ -83,10 +87,13 @@ void LineWidth(RenderOptions& options, std::string_view name, std::string_view v
 }
 
 void Background(RenderOptions& options, std::string_view name, std::string_view value) {
-  if (value == "none")
+  if (value == "none") {
     options.Background.reset();
-  else
-    options.Background = Rgb(name, value);
+    return;
+  }
+  options.Background = HexRgb(value);
+  if (!options.Background)
+    throw UsageError(std::string(name) + ": " + Quoted(value) + " is not a colour RRGGBB or none");
 }
 
 void Format(RenderOptions& options, std::string_view name, std::string_view value) {
@@ -161,8 +168,8 @@ const Option* Find(std::string_view name) {
 void CheckPictureOptions(const RenderOptions& options, PictureFormat format) {
   const bool palette = format == PictureFormat::Bmp || format == PictureFormat::Jpeg;
   if (palette && (options.LineWidth || options.Antialias))
-    throw UsageError("--line-width and --antialias need PNG, SVG or WebP: BMP and JPEG keep the window's "
-                     "one-pixel lines");
+    throw UsageError(std::string(options.LineWidth ? "--line-width" : "--antialias") +
+                     " needs PNG, SVG or WebP: BMP and JPEG keep the window's one-pixel lines");
   if (palette && options.Background != rtl::clWhite)
     throw UsageError("--background needs PNG, SVG or WebP: BMP and JPEG keep the window's white canvas");
   if (options.AnimateFrames > 0 && format != PictureFormat::WebP)

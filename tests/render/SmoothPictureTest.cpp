@@ -229,14 +229,15 @@ TEST_P(RenderRefused, IsBadUsageThatSaysWhyAndWritesNothing) {
   EXPECT_FALSE(render_test::fs::exists(File(GetParam().File)));
 }
 
-const std::string kPaletteLines = "--line-width and --antialias need PNG, SVG or WebP: BMP and JPEG";
+const std::string kPaletteLines = " needs PNG, SVG or WebP: BMP and JPEG keep the window's one-pixel lines";
 const std::string kPaletteGround = "--background needs PNG, SVG or WebP: BMP and JPEG";
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, RenderRefused,
-    testing::Values(RefusedCase{{"--antialias"}, "f.bmp", kPaletteLines},
-                    RefusedCase{{"--line-width", "2"}, "f.jpg", kPaletteLines},
-                    RefusedCase{{"--line-width", "2", "--format", "jpg"}, "f.png", kPaletteLines},
+    testing::Values(RefusedCase{{"--antialias"}, "f.bmp", "--antialias" + kPaletteLines},
+                    RefusedCase{{"--line-width", "2"}, "f.jpg", "--line-width" + kPaletteLines},
+                    RefusedCase{{"--line-width", "2", "--antialias", "--format", "jpg"}, "f.png",
+                                "--line-width" + kPaletteLines},
                     RefusedCase{{"--background", "none"}, "f.bmp", kPaletteGround},
                     RefusedCase{{"--background", "000000"}, "f.jpeg", kPaletteGround},
                     RefusedCase{{"--animate", "10"}, "f.png", "--animate writes WebP"},
@@ -251,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{{"--line-width", "-1"}, "f.png", "--line-width: '-1' is not a width"},
                     RefusedCase{{"--line-width", "nan"}, "f.png", "--line-width: 'nan' is not a width"},
                     RefusedCase{{"--line-width", "401"}, "f.png", "--line-width: '401' is not a width"},
-                    RefusedCase{{"--background", "12345"}, "f.png", "--background: '12345' is not a colour"},
+                    RefusedCase{{"--background", "12345"}, "f.png",
+                                "--background: '12345' is not a colour RRGGBB or none"},
                     RefusedCase{{"--background", "transparent"}, "f.png", "--background: 'transparent' is not"}));
 
 }  // namespace
