@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -46,7 +47,9 @@ CairoPicture::CairoPicture(int width, int height, bool frame, TColor lineColor, 
       red_(RedOf(lineColor) / 255.0),
       green_(GreenOf(lineColor) / 255.0),
       blue_(BlueOf(lineColor) / 255.0),
-      lineWidth_(style.LineWidth),
+      // Aliased, a stroke sets the pixels whose centres it covers: thinner
+      // than a pixel it would break into dots, so it is one pixel at least.
+      lineWidth_(style.Antialias ? style.LineWidth : std::max(style.LineWidth, 1.0)),
       antialias_(style.Antialias) {
   Check(cairo_surface_status(surface_.get()));
   cr_.reset(cairo_create(surface_.get()));

@@ -19,6 +19,7 @@ class CairoPicture {
  public:
   // width × height pixels on style's background (RGB, or RGBA when it is
   // transparent); frame adds the black one-pixel border of the bitmap canvas.
+  // Aliased lines are drawn at least one pixel wide, so they stay unbroken.
   // Throws std::bad_alloc when memory runs out, Exception "描画エラー: <Cairo's
   // message>" when Cairo fails otherwise; so may every call below.
   CairoPicture(int width, int height, bool frame, TColor lineColor, const PictureStyle& style);

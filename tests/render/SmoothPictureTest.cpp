@@ -152,6 +152,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LineWidth,
                                          WidthCase{1000, 1.5, "3.75", true}, WidthCase{400, 4.0, "4", false},
                                          WidthCase{1200, 2.0, "6", false}));
 
+// Aliased, a line thinner than a pixel still sets a pixel in every row it
+// crosses, as the window's line does, rather than breaking into dots.
+TEST_F(RenderProgram, ThinAliasedLinesStayUnbroken) {
+  for (const char* width : {"0.5", "1"}) {
+    const RgbaPicture picture = render_test::DecodePngRgba(
+        Render({"--axiom", "f", "--depth", "0", "--start", "30", "--no-frame", "--size", "200", "--line-width", width},
+               "thin.png"));
+    for (int y = 6; y < picture.Height - 6; ++y) {
+      bool row = false;
+      for (int x = 0; x < picture.Width; ++x) row = row || Covered(picture, x, y);
+      ASSERT_TRUE(row) << "--line-width " << width << ", row " << y;
+    }
+  }
+}
+
 TEST_F(RenderProgram, BackgroundFillsTheGroundOrLeavesItClear) {
   std::vector<std::string> args = kRightThenDown;
   args.insert(args.end(), {"--antialias", "--background", "none"});
