@@ -32,7 +32,7 @@ constexpr std::size_t MaxCheckpointFrames = 512;
 // their checkpoints grow in number with the work done (the memory stays flat).
 constexpr std::uint64_t MinCheckpointSpacing = 1 << 12, MaxCheckpointSpacing = std::uint64_t(1) << 62;
 constexpr double MinSpawnMoves = double(1 << 12);
-constexpr double SpawnShare = 64, CheckpointShare = 1024;  // of the pass's size
+constexpr double SpawnShare = 512, CheckpointShare = 1024;  // of the pass's size
 constexpr std::size_t MaxTapes = 1 << 18;
 constexpr std::int32_t MaxMemoDepth = 4096;
 // Large groups become tasks of their own in a parallel pass: a group restores
