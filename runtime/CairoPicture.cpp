@@ -127,13 +127,17 @@ void CairoPicture::CopyRgba(std::vector<std::uint8_t>& rgba) {
   const int stride = cairo_image_surface_get_stride(copy.get());
   rgba.resize(std::size_t(width_) * std::size_t(height_) * 4);
   std::uint8_t* out = rgba.data();
+  // Once per pixel of every frame (bench: depth 7 antialiased animation of
+  // 100 frames): only partly covered pixels need the division.
   for (int y = 0; y < height_; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
     for (int x = 0; x < width_; ++x, out += 4) {
       const std::uint32_t argb = row[x];
       const std::uint32_t a = opaque_ ? 255 : argb >> 24;
       // Cairo keeps colours premultiplied by alpha.
-      auto straight = [a](std::uint32_t c) { return std::uint8_t(a == 0 ? 0 : (c * 255 + a / 2) / a); };
+      auto straight = [a](std::uint32_t c) {
+        return std::uint8_t(a == 255 ? c : a == 0 ? 0 : (c * 255 + a / 2) / a);
+      };
       out[0] = straight(argb >> 16 & 0xFF);
       out[1] = straight(argb >> 8 & 0xFF);
       out[2] = straight(argb & 0xFF);
