@@ -16,17 +16,29 @@ namespace engine {
 namespace {
 
 // Sets the pixels that any thread's mask has set, a row at a time so that a
-// stop is noticed on a large canvas too.
-void MergeMasks(const Engine& engine, const std::vector<std::vector<std::uint8_t>>& masks, const Fit& fit) {
+// stop is noticed on a large canvas too (stop null: merges to the end).
+void MergeMasks(const std::atomic<bool>* stop, const std::vector<std::vector<std::uint8_t>>& masks, const Fit& fit) {
   const std::size_t width = std::size_t(fit.Width);
   for (std::size_t row = 0; row < std::size_t(fit.Height); ++row) {
-    ThrowIfStopped(engine.Stop);
+    ThrowIfStopped(stop);
     for (std::size_t i = row * width; i < (row + 1) * width; ++i) {
       std::uint8_t any = 0;
       for (const auto& mask : masks) any |= mask[i];
       if (any) fit.Pixels[i] = fit.Value;
     }
   }
+}
+
+// After the threads of a stopped drawing pass have ended: the canvas keeps
+// what they drew, as a pass in order keeps its segments, then the silent error.
+void ThrowIfStoppedKeepingMasks(const Engine& engine, DrawTarget& target,
+                                const std::vector<std::vector<std::uint8_t>>& masks, const Fit* fit) {
+  if (engine.Stop == nullptr || !engine.Stop->load(std::memory_order_relaxed)) return;
+  if (fit != nullptr) {
+    target.SetPenColor(engine.Settings.LineColor);
+    MergeMasks(nullptr, masks, *fit);
+  }
+  throw rtl::EAbort();
 }
 
 void MergeBox(FitBox& box, const FitBox& part) {
@@ -214,12 +226,12 @@ bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   queue.Done();
   work(0);
   for (std::thread& t : pool) t.join();
-  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
+  ThrowIfStoppedKeepingMasks(engine, target, masks, fit);  // a stopped worker gives up like a failed one
   if (failed) return false;
   if constexpr (M == WalkMode::Measure) engine.Box = box;
   if (fit) {
     if (sum.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-    MergeMasks(engine, masks, *fit);
+    MergeMasks(engine.Stop, masks, *fit);
   }
   engine.Turtle = {end.X, end.Y, memo.Headings().Value(end.Id), memo.StepTable()[0]};
   engine.Random = end.Random;
@@ -287,7 +299,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   std::vector<std::thread> pool = StartHelpers(threads, work);
   work(0);
   for (std::thread& t : pool) t.join();
-  ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
+  ThrowIfStoppedKeepingMasks(engine, target, masks, &fit);  // a stopped worker gives up like a failed one
   if (failed) return false;
   counts = {};
   for (const TaskRecord& task : memo.Measured.Tasks) {
@@ -295,7 +307,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
     counts.Segments += task.Segments;
   }
   if (counts.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-  MergeMasks(engine, masks, fit);
+  MergeMasks(engine.Stop, masks, fit);
   engine.Turtle = {last.X, last.Y, memo.Headings().Value(last.Id), memo.StepTable()[0]};
   engine.Random.Skip(2 * counts.Moves);
   return true;

@@ -134,4 +134,44 @@ TEST(StopTest, AFlagSetBeforeTheDrawEndsItBeforeAnyWork) {
   EXPECT_FALSE(unused);
 }
 
+// Threads draw into masks of their own; a stop must not throw away what they
+// drew, or Esc would leave an empty canvas after seconds of drawing.
+struct KeepCase {
+  double Noise;
+  int Depth;  // deep enough that the drawing pass outlasts the wait in every build
+};
+
+void PrintTo(const KeepCase& c, std::ostream* out) { *out << "noise " << c.Noise << ", depth " << c.Depth; }
+
+class StopKeepsDrawnTest : public testing::TestWithParam<KeepCase> {};
+
+TEST_P(StopKeepsDrawnTest, ThreadsOfAStoppedDrawingPassLeaveTheirPixels) {
+  std::atomic<bool> flag{false};
+  engine::Engine e;
+  e.Stop = &flag;
+  e.Threads = 4;
+  e.Rules.Reset();
+  e.Rules.ApplyRuleLine("f=ffff");
+  e.Settings = {rtl::clBlue, 0, 0.5, 1, GetParam().Noise, 0};
+  e.Box.Reset();
+  rtl::Bitmap8 canvas(400, 400);
+  engine::BitmapTarget target(canvas);
+  e.Turtle = {0, 0, 0, 1.0};
+  engine::RunTurtle(e, target, GetParam().Depth, Groups, true);
+  e.Turtle = {0, 0, 0, 1.0};
+  std::thread stopper([&flag] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    flag = true;
+  });
+  EXPECT_THROW(engine::RunTurtle(e, target, GetParam().Depth, Groups, false), rtl::EAbort);
+  stopper.join();
+  const rtl::TColor blue = rtl::clBlue;
+  int drawn = 0;
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x) drawn += canvas.ColorAt(x, y) == blue;
+  EXPECT_GT(drawn, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutNoise, StopKeepsDrawnTest, testing::Values(KeepCase{0, 12}, KeepCase{0.1, 11}));
+
 }  // namespace
