@@ -7,6 +7,7 @@
 #include "app/ParamFile.h"
 #include "cli/StandardInput.h"
 #include "engine/Defaults.h"
+#include "runtime/NumberConversion.h"
 
 namespace cli {
 
@@ -77,10 +78,14 @@ rtl::TColor Rgb(std::string_view name, std::string_view value) {
 }
 
 void LineWidth(RenderOptions& options, std::string_view name, std::string_view value) {
-  // The C locale's "." always: the picture's options are no field texts.
+  // "." in every locale, and the locale's own separator instead, as for the
+  // field texts; never both.
+  std::string text(value);
+  const char separator = rtl::DecimalSeparator();
+  if (separator != '.' && text.find('.') == std::string::npos) std::replace(text.begin(), text.end(), separator, '.');
   double width = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), width);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(width > 0) ||
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(width > 0) ||
       width > MaxLineWidth)
     throw UsageError(std::string(name) + ": " + Quoted(value) + " is not a width above 0 and up to 400");
   options.LineWidth = width;
