@@ -22,7 +22,7 @@ struct Engine {
   RuleTable Rules;
   rtl::RandomGenerator Random;
   std::shared_ptr<FastMemo> Memo;
-  unsigned Threads = 0;  // threads a pass may use; 0: one per core
+  unsigned Threads = 0;  // threads a pass may use; 0: one per processor the affinity mask allows
   // Set by another thread to stop a running pass: every pass looks at it often
   // enough to end within a few milliseconds, then throws rtl::EAbort.
   const std::atomic<bool>* Stop = nullptr;
