@@ -75,6 +75,10 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run) {
 
 std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
+// The default figure's rules.
+const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
+                                           "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+
 // Upper bound of the symbols the reference would visit, to keep cases small.
 double Visits(const System& s) {
   std::vector<double> cost(26, 1.0);
@@ -155,8 +159,6 @@ TEST(DifferentialTest, RandomSystemsMatchTheReference) {
 
 TEST(DifferentialTest, ChosenSystemsMatchTheReference) {
   const double pi = 3.14159265358979323846;
-  const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
-                                             "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
   const System systems[] = {
       {"[x]++[x]++[x]++[x]++[x]", defaults, 5, pi / 2, pi / 5, 1, 0, 0, 0},
       {"[x]++[x]++[x]++[x]++[x]", defaults, 4, pi / 2, pi / 5, 1, 0.1, 0, 77},
@@ -190,8 +192,6 @@ TEST(DifferentialTest, ChosenSystemsMatchTheReference) {
 
 TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
   // Large enough for both passes to split into tasks and chunks.
-  const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
-                                             "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
   for (const double noise : {0.0, 0.1}) {
     const System s{"[x]++[x]++[x]++[x]++[x]", defaults, 8, 1.5707963267948966, 0.62831853071795862, 1, noise, 0, 11};
     ExpectSame(s);
@@ -221,8 +221,6 @@ class ForcedPathTest : public testing::TestWithParam<engine::PassPath> {};
 TEST_P(ForcedPathTest, MatchesTheReference) {
   const engine::PassPath wanted = GetParam();
   const double pi = 3.14159265358979323846;
-  const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
-                                             "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
   const System systems[] = {
       {"[x]++[x]++[x]++[x]++[x]", defaults, 6, pi / 2, pi / 5, 1, 0, 0, 1},
       {"[x]++[x]++[x]++[x]++[x]", defaults, 6, pi / 2, pi / 5, 1, 0.1, 0, 2},
