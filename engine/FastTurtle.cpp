@@ -34,15 +34,13 @@ PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   walk.Spread = 2.0L * engine.Settings.Noise;
   walk.Random = engine.Random;
   walk.Raster = fit;
-  Outcome outcome;
   try {
-    outcome = walk.Run();
+    walk.Run();
   } catch (...) {
     if (M == WalkMode::Direct && walk.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
     throw;
   }
   if (M == WalkMode::Direct && walk.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-  if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, M == WalkMode::Measure);
   if constexpr (M == WalkMode::Measure) engine.Box = walk.Box;
   walk.Publish(0, 2 * walk.Moves);
   return {walk.Moves, walk.Segments};
@@ -63,8 +61,7 @@ PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std:
   FastWalk<WalkMode::Measure> walk(engine, target, memo, true);
   StartWalk(walk, engine, memo, depth, id);
   walk.TakeCheckpoints = true;
-  const Outcome outcome = walk.Run();
-  if (outcome == Outcome::NeedsWalker) return FinishWithWalker(engine, target, memo, walk, true);
+  walk.Run();
   engine.Box = walk.Box;
   walk.Publish(0, 2 * walk.Moves);
   memo.Measured.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});

@@ -1,6 +1,6 @@
 // One walk of a pass over the memo's tapes: the token walk between tapes, the
-// moves outside them, checkpoints, the hand-over to Walker and the exact error
-// state. The tape loops are in TapeLoops.h; choosing and threading passes is not here.
+// moves outside them, checkpoints, and the exact error state (a faulty tape
+// is walked again by Walker). The tape loops are in TapeLoops.h; choosing and threading passes is not here.
 #pragma once
 
 #include <algorithm>
@@ -37,7 +37,7 @@ struct TaskStart {
   rtl::RandomGenerator Random;  // with noise: where the group's random numbers start
 };
 
-enum class Outcome { Finished, Stopped, NeedsWalker };
+enum class Outcome { Finished, Stopped };
 
 // Thrown inside a parallel chunk when it cannot go on exactly; the drawing pass
 // is then redone in order.
@@ -127,11 +127,9 @@ class FastWalk {
             Publish(Level(f.Depth), 2 * Moves);
             Abort<rtl::EOverflow>();
           }
-          if (next == NoId) {
-            if (!exact_) throw ChunkAbort();
-            --f.Pos;  // Walker goes on from this turn
-            return Outcome::NeedsWalker;
-          }
+          // Only a walk that may not add headings (a chunk of the drawing
+          // pass on threads) meets one it does not know.
+          if (next == NoId) throw ChunkAbort();
           Id = next;
           f.Count = 0;
           break;
@@ -173,22 +171,6 @@ class FastWalk {
     engine_.Turtle = {X, Y, memo_.Headings().Value(Id), memo_.StepTable()[std::size_t(level)]};
     engine_.Random = StartRandom;
     engine_.Random.Skip(draws);
-  }
-
-  // Converts the walk's stack for Walker, which takes over from here.
-  FrameStack WalkerFrames() const {
-    FrameStack frames = Frames;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      Frame& f = frames[i];
-      const std::int32_t level = Level(f.Depth);
-      if (f.Group) {
-        f.SavedHeading = memo_.Headings().Value(f.SavedId);
-        f.SavedStep = memo_.StepTable()[std::size_t(level)];
-      } else if (i > 0) {
-        f.SavedStep = memo_.StepTable()[std::size_t(level - 1)];
-      }
-    }
-    return frames;
   }
 
  private:
@@ -361,18 +343,6 @@ class FastWalk {
   std::uint64_t nextCheckpoint_ = 0;
   std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
 };
-
-// Walker finishes a pass that the fast walk had to hand over.
-template <WalkMode M>
-PassCounts FinishWithWalker(Engine& engine, DrawTarget& target, FastMemo& memo, FastWalk<M>& walk, bool measureOnly) {
-  FrameStack frames = walk.WalkerFrames();
-  const std::int32_t level = frames.empty() ? 0 : walk.Level(frames.back().Depth);
-  if constexpr (M == WalkMode::Measure) engine.Box = walk.Box;
-  walk.Publish(level, 2 * walk.Moves);
-  Walker walker(engine, target, measureOnly);
-  const PassCounts rest = walker.Run(memo.Program(), frames);
-  return {walk.Moves + rest.Moves, walk.Segments + rest.Segments};
-}
 
 inline FrameStack StartFrames(const FastMemo& memo, std::int32_t depth) {
   const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
