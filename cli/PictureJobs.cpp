@@ -77,7 +77,7 @@ class CanvasJob final : public PictureJob {
   CanvasJob(const RenderOptions& options, int size)
       : options_(options), canvas_(StartCanvas(size, options.Frame)), target_(canvas_) {}
   engine::DrawTarget& Target() override { return target_; }
-  void Write(std::ostream& out) override { WriteCanvas(options_.Output, OutputFormat(options_), canvas_, out); }
+  void Write(std::ostream& out, std::uint64_t) override { WriteCanvas(options_.Output, OutputFormat(options_), canvas_, out); }
 
  private:
   const RenderOptions& options_;
@@ -100,7 +100,7 @@ class SvgJob final : public PictureJob {
                 StyleOf(options)),
         target_(options.CanvasSize, writer_) {}
   engine::DrawTarget& Target() override { return target_; }
-  void Write(std::ostream& out) override { WriteSvg(options_.Output, writer_.Finish(), out); }
+  void Write(std::ostream& out, std::uint64_t) override { WriteSvg(options_.Output, writer_.Finish(), out); }
 
  private:
   const RenderOptions& options_;
@@ -115,7 +115,7 @@ class CairoJob final : public PictureJob {
         picture_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor, StyleOf(options)),
         target_(options.CanvasSize, picture_) {}
   engine::DrawTarget& Target() override { return target_; }
-  void Write(std::ostream& out) override { WriteBytes(options_.Output, picture_.EncodePng(), out); }
+  void Write(std::ostream& out, std::uint64_t) override { WriteBytes(options_.Output, picture_.EncodePng(), out); }
 
  private:
   const RenderOptions& options_;
@@ -142,19 +142,30 @@ std::vector<std::uint8_t> EncodeAnimation(const RenderOptions& options, std::uin
   return animation.Finish();
 }
 
+// A stamp mask per thread takes eight bytes a pixel: up to this many pixels
+// they take no more memory than the still Draw's masks.
+constexpr std::size_t MaxDirectStampPixels = MaxDirectPixels / 8;
+
 // The window's one-pixel lines: every pixel remembers the segment that first
-// set it, so each frame is the canvas as it stood after its segments.
+// set it, so each frame is the canvas as it stood after its segments. The
+// drawing pass sets them itself where it can, else through Polyline.
 class StampTarget final : public engine::DrawTarget {
  public:
-  explicit StampTarget(rtl::FirstTouch& stamps, int size) : stamps_(stamps), fit_(FitFor(size)) {}
+  explicit StampTarget(rtl::FirstTouch& stamps, int size)
+      : stamps_(stamps), fit_(FitFor(size)), direct_(std::size_t(size) * std::size_t(size) <= MaxDirectStampPixels) {}
   void SetPenColor(rtl::TColor) override {}
   void Polyline(int x1, int y1, int x2, int y2) override { stamps_.AddLine(x1, y1, x2, y2); }
   void RepaintNow() override {}
+  engine::StampGrid DirectStamps() override {
+    if (!direct_) return {};
+    return {stamps_.Stamps(), stamps_.Width(), stamps_.Height()};
+  }
   engine::FitFrame Fit() const override { return fit_; }
 
  private:
   rtl::FirstTouch& stamps_;
   engine::FitFrame fit_;
+  bool direct_;
 };
 
 class CanvasAnimationJob final : public PictureJob {
@@ -164,8 +175,8 @@ class CanvasAnimationJob final : public PictureJob {
         stamps_(StartCanvas(options.CanvasSize, options.Frame), options.LineColor),
         target_(stamps_, options.CanvasSize) {}
   engine::DrawTarget& Target() override { return target_; }
-  void Write(std::ostream& out) override {
-    WriteBytes(options_.Output, EncodeAnimation(options_, stamps_.Segments(), [this](std::uint64_t end, auto& rgba) {
+  void Write(std::ostream& out, std::uint64_t segments) override {
+    WriteBytes(options_.Output, EncodeAnimation(options_, segments, [this](std::uint64_t end, auto& rgba) {
                  stamps_.CopyRgba(end, rgba);
                }), out);
   }
@@ -182,7 +193,7 @@ class CairoAnimationJob final : public PictureJob {
  public:
   explicit CairoAnimationJob(const RenderOptions& options) : options_(options), target_(options.CanvasSize, tape_) {}
   engine::DrawTarget& Target() override { return target_; }
-  void Write(std::ostream& out) override {
+  void Write(std::ostream& out, std::uint64_t) override {
     const int size = options_.CanvasSize;
     rtl::CairoPicture picture(size, size, options_.Frame, options_.LineColor, StyleOf(options_));
     rtl::FittedTape::Cursor cursor;

@@ -3,6 +3,7 @@
 // Parsing the options and running the Draw are done elsewhere.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,9 +18,9 @@ class PictureJob {
   virtual ~PictureJob() = default;
   // Where the drawing pass goes.
   virtual engine::DrawTarget& Target() = 0;
-  // Writes what the pass drew to the options' output ("-": out). Throws
-  // rtl::Exception, and OutputError when out fails.
-  virtual void Write(std::ostream& out) = 0;
+  // Writes what the pass of so many segments drew to the options' output
+  // ("-": out). Throws rtl::Exception, and OutputError when out fails.
+  virtual void Write(std::ostream& out, std::uint64_t segments) = 0;
 };
 
 // The job for the options' output; without one, a canvas of a pixel that

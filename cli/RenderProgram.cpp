@@ -44,7 +44,7 @@ void Draw(const RenderOptions& options, std::istream& in, std::ostream& out) {
   const std::unique_ptr<PictureJob> job = MakePictureJob(options);
   const engine::DrawStats stats = engine::RunDrawCommand(engine, job->Target(), fields);
   if (options.Stats) WriteStats(out, stats, engine.Box);
-  if (!options.Output.empty()) job->Write(out);
+  if (!options.Output.empty()) job->Write(out, stats.Segments);
 }
 
 int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out) {

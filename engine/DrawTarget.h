@@ -2,6 +2,8 @@
 // immediate repaint. BitmapTarget draws on a Bitmap8 and shows nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/Bitmap8.h"
 #include "runtime/Color.h"
 
@@ -9,6 +11,13 @@ namespace engine {
 
 // The square the measured box is fitted into: columns Margin .. Margin + Square,
 // rows the same, y mirrored about row Margin + Square.
+// Per pixel of a canvas, the index of the first segment that set it
+// (UINT64_MAX: none yet); rows top-down, Width entries each.
+struct StampGrid {
+  std::uint64_t* Stamps = nullptr;
+  int Width = 0, Height = 0;
+};
+
 struct FitFrame {
   long double Square = 380;
   long double Margin = 10;
@@ -23,6 +32,9 @@ class DrawTarget {
   // The bitmap the lines land on, when there is one; lets the drawing pass
   // write its pixels directly (the same pixels Polyline would set).
   virtual rtl::Bitmap8* DirectBitmap() { return nullptr; }
+  // Instead of a bitmap: the first segment of the pass that set each pixel,
+  // which the drawing pass of mode 0 without noise may then stamp directly.
+  virtual StampGrid DirectStamps() { return {}; }
   virtual FitFrame Fit() const { return {}; }
   // A target that wants the fitted coordinates before rounding says so here and
   // receives them for every segment, before its Polyline.

@@ -106,7 +106,8 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
   const Fit* fit = p.Direct ? &p.Raster : nullptr;
   switch (path) {
     case PassPath::Walker:
-      counts = WalkerPass(engine, target, memo, p.Depth, p.MeasureOnly, fit);
+      // Walker sets no stamps: their segments then go through the target.
+      counts = WalkerPass(engine, target, memo, p.Depth, p.MeasureOnly, p.Raster.Stamps ? nullptr : fit);
       return true;
     case PassPath::NoisyThreads:
       return NoisyInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, counts);
@@ -125,7 +126,8 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
     case PassPath::DrawThreads:
       return DrawInParallel(engine, target, memo, p.Raster, p.Threads, counts);
     case PassPath::DrawTapes:
-      counts = WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, false);
+      counts = p.Raster.Stamps ? WalkInOrder<WalkMode::Stamp>(engine, target, memo, p.Depth, p.Id, p.Raster, false)
+                               : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, false);
       return true;
   }
   return false;
@@ -142,20 +144,26 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
                      std::optional<PassPath> wanted) {
   // The drawing pass writes pixels itself where the target allows it and the
   // geometry cannot raise; otherwise each segment goes through PlotSegment.
+  // Stamps (the first segment of each pixel) only where the pass is plain:
+  // its segments are then counted in order, on threads too.
   rtl::Bitmap8* bitmap = measureOnly ? nullptr : target.DirectBitmap();
+  const StampGrid stamps = measureOnly || !FastTurtle::Applies(engine) || !memo.StepsFinite()
+                               ? StampGrid{}
+                               : target.DirectStamps();
   const FitBox& box = engine.Box;
   const double width = static_cast<double>(static_cast<long double>(box.MaxX) - box.MinX);
   const double height = static_cast<double>(static_cast<long double>(box.MaxY) - box.MinY);
   const double size = width > height ? width : height;
-  const bool direct = bitmap != nullptr && engine.Settings.DrawMode != 1 && !target.WantsFittedPoints() &&
-                      std::isfinite(width) && std::isfinite(height) && size != 0;
+  const bool direct = (bitmap != nullptr || stamps.Stamps != nullptr) && engine.Settings.DrawMode != 1 &&
+                      !target.WantsFittedPoints() && std::isfinite(width) && std::isfinite(height) && size != 0;
   Fit fit{};
   if (direct) {
     const FitFrame frame = target.Fit();
     fit = {frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
-           bitmap->Width(), bitmap->Height(), bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
-           rtl::Bitmap8::NearestIndex(engine.Settings.LineColor), {}, {}};
-    if (fit.Pixels == nullptr) fit.Width = fit.Height = 0;
+           bitmap ? bitmap->Width() : stamps.Width, bitmap ? bitmap->Height() : stamps.Height,
+           bitmap && bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
+           rtl::Bitmap8::NearestIndex(engine.Settings.LineColor), {}, {}, stamps.Stamps};
+    if (fit.Pixels == nullptr && fit.Stamps == nullptr) fit.Width = fit.Height = 0;
     // Pixel tables over the measured box, where the points of the pass lie
     // (all of them without noise); points outside take the formula.
     fit.Columns = PixelAxis(fit.Scale, box.MinX, fit.Margin, box.MinX, box.MaxX);
@@ -168,7 +176,7 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   facts.Noisy = !FastTurtle::Applies(engine);
   facts.NoiseFinite = std::isfinite(engine.Settings.Noise);
   facts.Direct = direct;
-  facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Pixels != nullptr;
+  facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Width > 0;
   const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
   const std::uint64_t moves = measureOnly || facts.Noisy
                                   ? memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth)
@@ -176,6 +184,9 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   const std::size_t pixels = measureOnly ? 0 : std::size_t(fit.Width) * std::size_t(fit.Height);
   facts.Threads = ThreadsFor(engine, moves, pixels);
   PassPath path = wanted && PathFits(*wanted, facts) ? *wanted : ChoosePath(facts);
+  // The checkpoints of a measuring pass in order count the segments before
+  // them, which the stamps on threads need.
+  if (path == PassPath::MeasureThreads && target.DirectStamps().Stamps != nullptr) path = PassPath::MeasureTapes;
   // A path asked for runs on threads whatever the size of the pass.
   const std::size_t threads = wanted ? std::max<std::size_t>(2, ThreadCount(engine)) : facts.Threads;
 

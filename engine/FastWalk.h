@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "engine/DrawTarget.h"
@@ -25,7 +26,8 @@
 
 namespace engine {
 
-enum class WalkMode { Measure, Direct, Callback };
+// Stamp: as Direct, with each pixel's first segment instead of its colour.
+enum class WalkMode { Measure, Direct, Stamp, Callback };
 // How a walk treats large groups: walk them, hand them to the task queue, or
 // skip them because another chunk draws them.
 enum class Spawn { Walk, Enqueue, Skip };
@@ -264,6 +266,9 @@ class FastWalk {
   void Plot(double x1, double y1, double x2, double y2) {
     if constexpr (M == WalkMode::Callback) {
       PlotSegment(engine_, target_, x1, y1, x2, y2);
+    } else if constexpr (M == WalkMode::Stamp) {
+      const Fit& r = Raster;
+      StampLinePixels(r.Stamps, r.Width, r.Height, Segments - 1, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
     } else {
       const Fit& r = Raster;
       SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
@@ -288,7 +293,7 @@ class FastWalk {
     }
     if constexpr (M == WalkMode::Measure) {
       MeasureTape(tape, letter, depth);
-    } else if constexpr (M == WalkMode::Direct) {
+    } else if constexpr (M == WalkMode::Direct || M == WalkMode::Stamp) {
       DirectTape(tape, letter, depth);
     } else {
       CallbackTape(tape);

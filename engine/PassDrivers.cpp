@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/FastWalk.h"
@@ -17,22 +18,29 @@ namespace {
 
 // Sets the pixels that any thread's mask has set, a row at a time so that a
 // stop is noticed on a large canvas too (stop null: merges to the end).
-void MergeMasks(const std::atomic<bool>* stop, const std::vector<std::vector<std::uint8_t>>& masks, const Fit& fit) {
+// Stamp masks: each pixel keeps the lowest first segment of any thread.
+template <typename Cell>
+void MergeMasks(const std::atomic<bool>* stop, const std::vector<std::vector<Cell>>& masks, const Fit& fit) {
   const std::size_t width = std::size_t(fit.Width);
   for (std::size_t row = 0; row < std::size_t(fit.Height); ++row) {
     ThrowIfStopped(stop);
     for (std::size_t i = row * width; i < (row + 1) * width; ++i) {
-      std::uint8_t any = 0;
-      for (const auto& mask : masks) any |= mask[i];
-      if (any) fit.Pixels[i] = fit.Value;
+      if constexpr (sizeof(Cell) == 1) {
+        std::uint8_t any = 0;
+        for (const auto& mask : masks) any |= mask[i];
+        if (any) fit.Pixels[i] = fit.Value;
+      } else {
+        for (const auto& mask : masks) fit.Stamps[i] = std::min(fit.Stamps[i], mask[i]);
+      }
     }
   }
 }
 
 // After the threads of a stopped drawing pass have ended: the canvas keeps
 // what they drew, as a pass in order keeps its segments, then the silent error.
-void ThrowIfStoppedKeepingMasks(const Engine& engine, DrawTarget& target,
-                                const std::vector<std::vector<std::uint8_t>>& masks, const Fit* fit) {
+template <typename Cell>
+void ThrowIfStoppedKeepingMasks(const Engine& engine, DrawTarget& target, const std::vector<std::vector<Cell>>& masks,
+                                const Fit* fit) {
   if (engine.Stop == nullptr || !engine.Stop->load(std::memory_order_relaxed)) return;
   if (fit != nullptr) {
     target.SetPenColor(engine.Settings.LineColor);
@@ -245,11 +253,15 @@ bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
                      : NoisyInParallel<WalkMode::Direct>(engine, target, memo, depth, id, fit, threads, counts);
 }
 
+namespace {
+
 // The drawing pass of mode 0 on several threads, from the measuring pass's
-// checkpoints; each thread sets pixels in its own mask. False when it could not
-// finish exactly (the caller then draws in order).
+// checkpoints; each thread sets pixels (or, M Stamp, the first segments) in its
+// own mask. False when it could not finish exactly (the caller then draws in order).
+template <WalkMode M>
 bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, std::size_t threads,
                     PassCounts& counts) {
+  using Cell = std::conditional_t<M == WalkMode::Stamp, std::uint64_t, std::uint8_t>;
   struct Chunk {
     const TaskRecord* Task;
     std::size_t Index;
@@ -259,7 +271,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
     for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
   if (threads < 2 || chunks.size() < 2) return false;
   const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
-  std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
+  std::vector<std::vector<Cell>> masks(threads, std::vector<Cell>(pixels, sizeof(Cell) == 1 ? 0 : UINT64_MAX));
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   const Spawn groups = memo.Measured.Spawned ? Spawn::Skip : Spawn::Walk;
@@ -274,7 +286,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
         const TaskRecord& task = *chunks[c].Task;
         const std::size_t k = chunks[c].Index;
         const bool final = k + 1 == task.Checkpoints.size();
-        FastWalk<WalkMode::Direct> walk(engine, target, memo, false, false);
+        FastWalk<M> walk(engine, target, memo, false, false);
         const Checkpoint& from = task.Checkpoints[k];
         walk.Frames = from.Frames;
         walk.X = from.X;
@@ -285,7 +297,8 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
         walk.StopAt = final ? UINT64_MAX : task.Checkpoints[k + 1].Moves;
         walk.Groups = groups;
         walk.Raster = fit;
-        walk.Raster.Pixels = masks[thread].data();
+        if constexpr (M == WalkMode::Stamp) walk.Raster.Stamps = masks[thread].data();
+        else walk.Raster.Pixels = masks[thread].data();
         walk.Raster.Value = 1;
         const Outcome outcome = walk.Run();
         const std::uint64_t segments = final ? task.Segments : task.Checkpoints[k + 1].Segments;
@@ -311,6 +324,14 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   engine.Turtle = {last.X, last.Y, memo.Headings().Value(last.Id), memo.StepTable()[0]};
   engine.Random.Skip(2 * counts.Moves);
   return true;
+}
+
+}  // namespace
+
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, std::size_t threads,
+                    PassCounts& counts) {
+  return fit.Stamps ? DrawInParallel<WalkMode::Stamp>(engine, target, memo, fit, threads, counts)
+                    : DrawInParallel<WalkMode::Direct>(engine, target, memo, fit, threads, counts);
 }
 
 }  // namespace engine

@@ -29,16 +29,26 @@ namespace engine {
 // Sets the pixels of one drawn move of a tape whose start pixel (column, row)
 // is known, and moves it to the end pixel. Local copies of the raster: the
 // pixel stores may alias anything reached through the walk.
+// Cell uint8_t: the pen colour's byte; uint64_t: Value is the index of the
+// segment, kept where lower.
+template <typename Cell>
 struct TapePen {
   PixelLookup Columns, Rows;
-  std::uint8_t* Pixels;
+  Cell* Pixels;
   int Width, Height;
-  std::uint8_t Value;
+  Cell Value;
   std::int32_t Column = 0, Row = 0;
 
   explicit TapePen(const DirectRaster& r)
-      : Columns(r.Columns.Lookup()), Rows(r.Rows.Lookup()), Pixels(r.Pixels), Width(r.Width), Height(r.Height),
-        Value(r.Value) {}
+      : Columns(r.Columns.Lookup()), Rows(r.Rows.Lookup()), Width(r.Width), Height(r.Height) {
+    if constexpr (sizeof(Cell) == 1) {
+      Pixels = r.Pixels;
+      Value = r.Value;
+    } else {
+      Pixels = r.Stamps;
+      Value = 0;
+    }
+  }
   [[gnu::always_inline]] void Start(Point from) {
     Column = Columns(from.X);
     Row = Rows(-from.Y);
@@ -51,8 +61,9 @@ struct TapePen {
     const std::int32_t dc = c2 - Column, dr = r2 - Row;
     if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(Column) < unsigned(Width) &&
         unsigned(Row) < unsigned(Height)) {
-      std::uint8_t& pixel = Pixels[std::size_t(Row) * std::size_t(Width) + std::size_t(Column)];
-      pixel = (dc | dr) != 0 ? Value : pixel;
+      Cell& pixel = Pixels[std::size_t(Row) * std::size_t(Width) + std::size_t(Column)];
+      if constexpr (sizeof(Cell) == 1) pixel = (dc | dr) != 0 ? Value : pixel;
+      else pixel = (dc | dr) != 0 ? std::min(pixel, Value) : pixel;
     } else {
       Line(c2, r2);
     }
@@ -60,7 +71,10 @@ struct TapePen {
     Row = r2;
   }
   // Any longer line, as Polyline draws it.
-  void Line(std::int32_t c2, std::int32_t r2) const { SetLinePixels(Pixels, Width, Height, Value, Column, Row, c2, r2); }
+  void Line(std::int32_t c2, std::int32_t r2) const {
+    if constexpr (sizeof(Cell) == 1) SetLinePixels(Pixels, Width, Height, Value, Column, Row, c2, r2);
+    else StampLinePixels(Pixels, Width, Height, Value, Column, Row, c2, r2);
+  }
 };
 
 // The measuring loop: the work per move is the position update and the box.
@@ -109,7 +123,8 @@ void FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
   const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
   const std::uint32_t* const end = op + tape.PackedLength;
   const Step* steps = memo_.Steps().data();
-  TapePen pen(Raster);
+  TapePen<std::conditional_t<M == WalkMode::Stamp, std::uint64_t, std::uint8_t>> pen(Raster);
+  [[maybe_unused]] std::uint64_t index = Segments;  // of the next drawn move, stamping
   double* px = xs_.data();
   double* py = ys_.data();
   *px = X;
@@ -131,6 +146,7 @@ void FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
       if (code & PackedDraw) {
         // A group end moves the start back to where the group began.
         if (!haveStart || (code >> PackedPopShift & 3) != 0) pen.Start(from);
+        if constexpr (M == WalkMode::Stamp) pen.Value = index++;
         pen.DrawTo(nx, ny);
         haveStart = true;
       } else {
@@ -160,7 +176,7 @@ void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
   const long double spread = Spread;
   rtl::RandomGenerator random = Random;
   double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
-  TapePen pen(Raster);
+  TapePen<std::uint8_t> pen(Raster);
   double* px = xs_.data();
   double* py = ys_.data();
   *px = X;

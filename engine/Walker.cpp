@@ -17,6 +17,15 @@ void SetLinePixels(std::uint8_t* pixels, int width, int height, std::uint8_t val
                            [=](int x, int y) { pixels[std::size_t(y) * stride + std::size_t(x)] = value; });
 }
 
+void StampLinePixels(std::uint64_t* stamps, int width, int height, std::uint64_t index, std::int32_t c1,
+                     std::int32_t r1, std::int32_t c2, std::int32_t r2) {
+  const std::size_t stride = std::size_t(width);
+  rtl::Bitmap8::RasterLine(width, height, c1, r1, c2, r2, [=](int x, int y) {
+    std::uint64_t& first = stamps[std::size_t(y) * stride + std::size_t(x)];
+    first = std::min(first, index);
+  });
+}
+
 PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
   const std::vector<Token>& tokens = program.Tokens();
   TurtleState& turtle = engine_.Turtle;

@@ -37,6 +37,7 @@ struct DirectRaster {
   std::uint8_t Value;
   // The same pixels as the formulas above: Columns(x), Rows(-y).
   PixelAxis Columns, Rows;
+  std::uint64_t* Stamps = nullptr;  // instead of Pixels: the first segment of each
   std::int32_t Column(double x) const { return Columns(x); }
   std::int32_t Row(double y) const { return Rows(-y); }
 };
@@ -44,6 +45,10 @@ struct DirectRaster {
 // Sets the pixels of a line as Polyline draws it, on rows of width bytes.
 void SetLinePixels(std::uint8_t* pixels, int width, int height, std::uint8_t value, std::int32_t c1, std::int32_t r1,
                    std::int32_t c2, std::int32_t r2);
+
+// Lowers the pixels of that line to index where they are above it.
+void StampLinePixels(std::uint64_t* stamps, int width, int height, std::uint64_t index, std::int32_t c1,
+                     std::int32_t r1, std::int32_t c2, std::int32_t r2);
 
 struct FastMemo;
 

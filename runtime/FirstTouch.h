@@ -17,7 +17,11 @@ class FirstTouch {
 
   // The next segment, with the pixels Bitmap8::Polyline would set.
   void AddLine(int x1, int y1, int x2, int y2);
-  std::uint64_t Segments() const { return segments_; }
+  // The first segment of each pixel, rows top-down, UINT64_MAX where none:
+  // for a pass that sets them itself instead of through AddLine.
+  std::uint64_t* Stamps() { return touched_.data(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
 
   // The canvas after its first `segments` segments as straight RGBA rows.
   void CopyRgba(std::uint64_t segments, std::vector<std::uint8_t>& rgba) const;

@@ -76,8 +76,7 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run) {
 std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
 // The default figure's rules.
-const std::vector<std::string> defaults = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
-                                           "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+const std::vector<std::string>& defaults = enginetest::DefaultRules;
 
 // Upper bound of the symbols the reference would visit, to keep cases small.
 double Visits(const System& s) {

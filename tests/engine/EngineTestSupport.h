@@ -14,6 +14,10 @@
 
 namespace enginetest {
 
+// The rules of the program's default figure.
+inline const std::vector<std::string> DefaultRules = {"W=YF++ZF----XF[-YF----WF]++", "X=+YF--ZF[---WF--XF]+",
+                                                      "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+
 struct Fitted {
   long double C1, R1, C2, R2;
 };

@@ -227,6 +227,18 @@ INSTANTIATE_TEST_SUITE_P(
                     // More frames than segments: some frames repeat, all are there.
                     AnimationCase{kRightThenDown, 7, 25}, AnimationCase{kRightThenDown, 1, 25}));
 
+// The drawing pass stamps each pixel's first segment on threads as in order:
+// every frame is the same.
+TEST_F(RenderProgram, AnimationFramesAreTheSameOnThreadsAsInOrder) {
+  std::vector<render_test::Animation> runs;
+  for (const char* threads : {"1", "4"})
+    runs.push_back(render_test::DecodeWebPAnimation(
+        Render({"--depth", "8", "--threads", threads, "--animate", "20"}, "drawing.webp")));
+  ASSERT_EQ(runs[0].Frames.size(), 20u);
+  ASSERT_EQ(runs[1].Frames.size(), 20u);
+  for (std::size_t k = 0; k < 20; ++k) EXPECT_TRUE(runs[0].Frames[k].Pixels == runs[1].Frames[k].Pixels) << "frame " << k;
+}
+
 struct RefusedCase {
   std::vector<std::string> Args;
   std::string File;
