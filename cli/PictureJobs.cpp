@@ -77,7 +77,9 @@ class CanvasJob final : public PictureJob {
   CanvasJob(const RenderOptions& options, int size)
       : options_(options), canvas_(StartCanvas(size, options.Frame)), target_(canvas_) {}
   engine::DrawTarget& Target() override { return target_; }
-  void Write(std::ostream& out, std::uint64_t) override { WriteCanvas(options_.Output, OutputFormat(options_), canvas_, out); }
+  void Write(std::ostream& out, std::uint64_t) override {
+    WriteCanvas(options_.Output, OutputFormat(options_), canvas_, out);
+  }
 
  private:
   const RenderOptions& options_;

@@ -139,17 +139,21 @@ std::uint64_t MeasuredMoves(const FastMemo& memo) {
   return moves;
 }
 
+// The target's stamps (the first segment of each pixel) where the drawing pass
+// may set them itself: mode 0 without noise, whose segments are counted in order,
+// on threads too.
+StampGrid StampsFor(const Engine& engine, DrawTarget& target, const FastMemo& memo) {
+  if (!FastTurtle::Applies(engine) || !memo.StepsFinite() || engine.Settings.DrawMode == 1) return {};
+  return target.DirectStamps();
+}
+
 // One pass once the memo matches the pass: its facts, the plan, the path.
 PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, bool measureOnly,
                      std::optional<PassPath> wanted) {
   // The drawing pass writes pixels itself where the target allows it and the
   // geometry cannot raise; otherwise each segment goes through PlotSegment.
-  // Stamps (the first segment of each pixel) only where the pass is plain:
-  // its segments are then counted in order, on threads too.
   rtl::Bitmap8* bitmap = measureOnly ? nullptr : target.DirectBitmap();
-  const StampGrid stamps = measureOnly || !FastTurtle::Applies(engine) || !memo.StepsFinite()
-                               ? StampGrid{}
-                               : target.DirectStamps();
+  const StampGrid stamps = measureOnly ? StampGrid{} : StampsFor(engine, target, memo);
   const FitBox& box = engine.Box;
   const double width = static_cast<double>(static_cast<long double>(box.MaxX) - box.MinX);
   const double height = static_cast<double>(static_cast<long double>(box.MaxY) - box.MinY);
@@ -186,7 +190,8 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   PassPath path = wanted && PathFits(*wanted, facts) ? *wanted : ChoosePath(facts);
   // The checkpoints of a measuring pass in order count the segments before
   // them, which the stamps on threads need.
-  if (path == PassPath::MeasureThreads && target.DirectStamps().Stamps != nullptr) path = PassPath::MeasureTapes;
+  if (path == PassPath::MeasureThreads && StampsFor(engine, target, memo).Stamps != nullptr)
+    path = PassPath::MeasureTapes;
   // A path asked for runs on threads whatever the size of the pass.
   const std::size_t threads = wanted ? std::max<std::size_t>(2, ThreadCount(engine)) : facts.Threads;
 

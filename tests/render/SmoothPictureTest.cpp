@@ -236,7 +236,8 @@ TEST_F(RenderProgram, AnimationFramesAreTheSameOnThreadsAsInOrder) {
         Render({"--depth", "8", "--threads", threads, "--animate", "20"}, "drawing.webp")));
   ASSERT_EQ(runs[0].Frames.size(), 20u);
   ASSERT_EQ(runs[1].Frames.size(), 20u);
-  for (std::size_t k = 0; k < 20; ++k) EXPECT_TRUE(runs[0].Frames[k].Pixels == runs[1].Frames[k].Pixels) << "frame " << k;
+  for (std::size_t k = 0; k < 20; ++k)
+    EXPECT_TRUE(runs[0].Frames[k].Pixels == runs[1].Frames[k].Pixels) << "frame " << k;
 }
 
 struct RefusedCase {
