@@ -148,34 +148,18 @@ std::vector<std::uint8_t> EncodeAnimation(const RenderOptions& options, std::uin
 // they take no more memory than the still Draw's masks.
 constexpr std::size_t MaxDirectStampPixels = MaxDirectPixels / 8;
 
+bool FitsDirectStamps(int size) { return std::size_t(size) * std::size_t(size) <= MaxDirectStampPixels; }
+
 // The window's one-pixel lines: every pixel remembers the segment that first
 // set it, so each frame is the canvas as it stood after its segments. The
-// drawing pass sets them itself where it can, else through Polyline.
-class StampTarget final : public engine::DrawTarget {
- public:
-  explicit StampTarget(rtl::FirstTouch& stamps, int size)
-      : stamps_(stamps), fit_(FitFor(size)), direct_(std::size_t(size) * std::size_t(size) <= MaxDirectStampPixels) {}
-  void SetPenColor(rtl::TColor) override {}
-  void Polyline(int x1, int y1, int x2, int y2) override { stamps_.AddLine(x1, y1, x2, y2); }
-  void RepaintNow() override {}
-  engine::StampGrid DirectStamps() override {
-    if (!direct_) return {};
-    return {stamps_.Stamps(), stamps_.Width(), stamps_.Height()};
-  }
-  engine::FitFrame Fit() const override { return fit_; }
-
- private:
-  rtl::FirstTouch& stamps_;
-  engine::FitFrame fit_;
-  bool direct_;
-};
-
+// drawing pass sets them itself where the canvas is small enough, else
+// through Polyline.
 class CanvasAnimationJob final : public PictureJob {
  public:
   explicit CanvasAnimationJob(const RenderOptions& options)
       : options_(options),
         stamps_(StartCanvas(options.CanvasSize, options.Frame), options.LineColor),
-        target_(stamps_, options.CanvasSize) {}
+        target_(stamps_, FitsDirectStamps(options.CanvasSize), FitFor(options.CanvasSize)) {}
   engine::DrawTarget& Target() override { return target_; }
   void Write(std::ostream& out, std::uint64_t segments) override {
     WriteBytes(options_.Output, EncodeAnimation(options_, segments, [this](std::uint64_t end, auto& rgba) {
@@ -186,7 +170,7 @@ class CanvasAnimationJob final : public PictureJob {
  private:
   const RenderOptions& options_;
   rtl::FirstTouch stamps_;
-  StampTarget target_;
+  engine::StampTarget target_;
 };
 
 // Lines of any width, smooth or not: the pass is kept as a tape and drawn

@@ -1,16 +1,16 @@
 // Where the drawing pass puts its segments: a pen colour, a 1-pixel line and an
-// immediate repaint. BitmapTarget draws on a Bitmap8 and shows nothing.
+// immediate repaint. BitmapTarget draws on a Bitmap8 and shows nothing;
+// StampTarget records which segment first set each pixel.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/Bitmap8.h"
 #include "runtime/Color.h"
+#include "runtime/FirstTouch.h"
 
 namespace engine {
 
-// The square the measured box is fitted into: columns Margin .. Margin + Square,
-// rows the same, y mirrored about row Margin + Square.
 // Per pixel of a canvas, the index of the first segment that set it
 // (UINT64_MAX: none yet); rows top-down, Width entries each.
 struct StampGrid {
@@ -18,6 +18,8 @@ struct StampGrid {
   int Width = 0, Height = 0;
 };
 
+// The square the measured box is fitted into: columns Margin .. Margin + Square,
+// rows the same, y mirrored about row Margin + Square.
 struct FitFrame {
   long double Square = 380;
   long double Margin = 10;
@@ -58,6 +60,27 @@ class BitmapTarget : public DrawTarget {
 
  private:
   rtl::Bitmap8* bitmap_;
+};
+
+// The pixels of each segment stamped into a FirstTouch record: through
+// Polyline, or (direct) by the drawing pass itself where it can.
+class StampTarget final : public DrawTarget {
+ public:
+  StampTarget(rtl::FirstTouch& stamps, bool direct, FitFrame fit = {})
+      : stamps_(stamps), fit_(fit), direct_(direct) {}
+  void SetPenColor(rtl::TColor) override {}
+  void Polyline(int x1, int y1, int x2, int y2) override { stamps_.AddLine(x1, y1, x2, y2); }
+  void RepaintNow() override {}
+  StampGrid DirectStamps() override {
+    if (!direct_) return {};
+    return {stamps_.Stamps(), stamps_.Width(), stamps_.Height()};
+  }
+  FitFrame Fit() const override { return fit_; }
+
+ private:
+  rtl::FirstTouch& stamps_;
+  FitFrame fit_;
+  bool direct_;
 };
 
 }  // namespace engine

@@ -14,23 +14,6 @@
 
 namespace {
 
-// Stamps through FirstTouch::AddLine, or (direct) lets the pass set them.
-class StampingTarget final : public engine::DrawTarget {
- public:
-  StampingTarget(rtl::FirstTouch& stamps, bool direct) : stamps_(stamps), direct_(direct) {}
-  void SetPenColor(rtl::TColor) override {}
-  void Polyline(int x1, int y1, int x2, int y2) override { stamps_.AddLine(x1, y1, x2, y2); }
-  void RepaintNow() override {}
-  engine::StampGrid DirectStamps() override {
-    if (!direct_) return {};
-    return {stamps_.Stamps(), stamps_.Width(), stamps_.Height()};
-  }
-
- private:
-  rtl::FirstTouch& stamps_;
-  bool direct_;
-};
-
 struct StampCase {
   std::string Name;
   std::string Axiom;
@@ -53,7 +36,7 @@ Stamped Draw(const StampCase& c, bool direct, unsigned threads, std::optional<en
   e.Box.Reset();
   rtl::Bitmap8 start(400, 400);
   rtl::FirstTouch stamps(start, rtl::clBlue);
-  StampingTarget target(stamps, direct);
+  engine::StampTarget target(stamps, direct);
   e.Turtle = {0, 0, 1.5707963267948966, 1.0};
   engine::FastTurtle::Run(e, target, c.Depth, c.Axiom, true, std::nullopt);
   e.Turtle = {0, 0, 1.5707963267948966, 1.0};
