@@ -6,6 +6,7 @@
 
 #include "app/PictureExport.h"
 #include "cli/StandardOutput.h"
+#include "engine/RuleTable.h"
 #include "runtime/BmpWriter.h"
 #include "runtime/FileIO.h"
 #include "runtime/JpegWriter.h"
@@ -37,15 +38,6 @@ std::string_view Extension(std::string_view path) {
   return path.substr(dot + 1);
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char c = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
-    if (c != b[i]) return false;
-  }
-  return true;
-}
-
 void Deliver(const std::string& path, const rtl::ByteSource& bytes, std::ostream& out) {
   if (path == "-")
     WriteAll(out, bytes);
@@ -56,8 +48,9 @@ void Deliver(const std::string& path, const rtl::ByteSource& bytes, std::ostream
 }  // namespace
 
 std::optional<PictureFormat> FormatNamed(std::string_view name) {
+  const std::string lower = engine::LowerCaseAscii(name);
   for (const FormatName& known : Names)
-    if (SameIgnoringCase(name, known.Name)) return known.Format;
+    if (lower == known.Name) return known.Format;
   return std::nullopt;
 }
 
