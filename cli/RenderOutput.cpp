@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/PictureExport.h"
+#include "cli/RenderOptions.h"
 #include "cli/StandardOutput.h"
 #include "engine/RuleTable.h"
 #include "runtime/BmpWriter.h"
@@ -39,7 +40,7 @@ std::string_view Extension(std::string_view path) {
 }
 
 void Deliver(const std::string& path, const rtl::ByteSource& bytes, std::ostream& out) {
-  if (path == "-")
+  if (path == StandardStream)
     WriteAll(out, bytes);
   else
     WritePicture(path, bytes);
