@@ -1,9 +1,7 @@
 #include "cli/RenderProgram.h"
 
 #include <charconv>
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 
