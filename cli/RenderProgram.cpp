@@ -1,6 +1,5 @@
 #include "cli/RenderProgram.h"
 
-#include <charconv>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,23 +11,20 @@
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
 #include "runtime/Errors.h"
+#include "runtime/NumberConversion.h"
 
 namespace cli {
 
 namespace {
 
-std::string Shortest(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 void WriteStats(std::ostream& out, const engine::DrawStats& stats, const engine::FitBox& box) {
-  out << "{\"moves\":" << stats.Moves << ",\"segments\":" << stats.Segments << ",\"minx\":" << Shortest(box.MinX)
-      << ",\"maxx\":" << Shortest(box.MaxX) << ",\"miny\":" << Shortest(box.MinY)
-      << ",\"maxy\":" << Shortest(box.MaxY) << ",\"seconds\":" << Shortest(stats.MeasureSeconds + stats.DrawSeconds)
-      << ",\"measure_seconds\":" << Shortest(stats.MeasureSeconds)
-      << ",\"draw_seconds\":" << Shortest(stats.DrawSeconds) << "}\n";
+  using rtl::ShortestText;
+  out << "{\"moves\":" << stats.Moves << ",\"segments\":" << stats.Segments << ",\"minx\":" << ShortestText(box.MinX)
+      << ",\"maxx\":" << ShortestText(box.MaxX) << ",\"miny\":" << ShortestText(box.MinY)
+      << ",\"maxy\":" << ShortestText(box.MaxY)
+      << ",\"seconds\":" << ShortestText(stats.MeasureSeconds + stats.DrawSeconds)
+      << ",\"measure_seconds\":" << ShortestText(stats.MeasureSeconds)
+      << ",\"draw_seconds\":" << ShortestText(stats.DrawSeconds) << "}\n";
 }
 
 // Draws the figure and writes the picture; a failed Draw writes nothing, so an

@@ -1,6 +1,7 @@
 #include "runtime/NumberConversion.h"
 
 #include <atomic>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -41,6 +42,12 @@ EConvertError NotAFloat(std::string_view text) { return NotA(text, "浮動小数
 char DecimalSeparator() {
   const lconv* conv = std::localeconv();
   return conv && conv->decimal_point && conv->decimal_point[0] ? conv->decimal_point[0] : '.';
+}
+
+std::string ShortestText(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
 }
 
 void AcceptDecimalPointInEveryLocale() { pointInEveryLocale.store(true, std::memory_order_relaxed); }

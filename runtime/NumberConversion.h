@@ -1,8 +1,9 @@
 // Text to number conversion with the program's error messages and the locale's
-// decimal separator. Formatting numbers is not done here.
+// decimal separator, and the locale-free shortest text of a double; no other formatting.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace rtl {
@@ -24,6 +25,9 @@ std::int32_t StrToInt(std::string_view text);
 // For the renderer, whose scripts and shipped files must not depend on the
 // locale; the window never calls it and follows the locale alone.
 void AcceptDecimalPointInEveryLocale();
+
+// The shortest text that reads back as value, with "." in every locale.
+std::string ShortestText(double value);
 
 // The decimal separator of the C library's LC_NUMERIC locale.
 char DecimalSeparator();

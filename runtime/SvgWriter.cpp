@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/Errors.h"
+#include "runtime/NumberConversion.h"
 
 namespace rtl {
 
@@ -35,12 +36,6 @@ void AppendNumber(std::string& text, double value) {
   text.append(buffer, end);
 }
 
-std::string ShortestNumber(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 }  // namespace
 
 SvgWriter::SvgWriter(int width, int height, bool frame, TColor lineColor, std::uint64_t maxSegments,
@@ -61,7 +56,7 @@ SvgWriter::SvgWriter(int width, int height, bool frame, TColor lineColor, std::u
   }
   // Round caps let a segment of length 0 show as a dot, as on the bitmap.
   text_ += "<g fill=\"none\" stroke=\"" + HexColor(lineColor) +
-           "\" stroke-width=\"" + ShortestNumber(style.LineWidth) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+           "\" stroke-width=\"" + ShortestText(style.LineWidth) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
 }
 
 void SvgWriter::AppendPoint(double x, double y) {
