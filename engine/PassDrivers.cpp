@@ -88,6 +88,34 @@ std::vector<std::thread> StartHelpers(std::size_t count, Work& work) {
   return pool;
 }
 
+// Runs the main task here and the queued ones on up to threads threads until
+// the queue is empty; a task that throws marks the pass as failed, and the
+// tasks queued after it are passed over.
+template <typename RunTask>
+void RunQueued(TaskQueue<TaskStart>& queue, std::size_t threads, std::atomic<bool>& failed, RunTask& runTask) {
+  auto work = [&](std::size_t thread) {
+    TaskStart task{};
+    while (queue.Pop(task)) {
+      try {
+        if (!failed) runTask(task, false, thread);
+      } catch (...) {
+        failed = true;
+      }
+      queue.Done();
+    }
+  };
+  queue.Starting();  // the main walk counts as running until it ends
+  std::vector<std::thread> pool = StartHelpers(threads, work);
+  try {
+    runTask(TaskStart{}, true, 0);
+  } catch (...) {
+    failed = true;
+  }
+  queue.Done();
+  work(0);
+  for (std::thread& t : pool) t.join();
+}
+
 }  // namespace
 
 // Threads worth starting for a pass of so many moves: one below
@@ -111,7 +139,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   std::vector<TaskRecord> records;
   std::vector<FitBox> boxes;
   std::atomic<bool> failed{false};
-  auto runTask = [&](const TaskStart& start, bool main) {
+  auto runTask = [&](const TaskStart& start, bool main, std::size_t) {
     FastWalk<WalkMode::Measure> walk(engine, target, memo, false);
     if (main) StartWalk(walk, engine, memo, depth, id);
     else {
@@ -130,28 +158,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
     records.push_back(std::move(record));
     boxes.push_back(walk.Box);
   };
-  auto work = [&]() {
-    TaskStart task{};
-    while (queue.Pop(task)) {
-      try {
-        if (!failed) runTask(task, false);
-      } catch (...) {
-        failed = true;
-      }
-      queue.Done();
-    }
-  };
-  queue.Starting();  // the main walk counts as running until it ends
-  auto helper = [&](std::size_t) { work(); };
-  std::vector<std::thread> pool = StartHelpers(threads, helper);
-  try {
-    runTask(TaskStart{}, true);
-  } catch (...) {
-    failed = true;
-  }
-  queue.Done();
-  work();
-  for (std::thread& t : pool) t.join();
+  RunQueued(queue, threads, failed, runTask);
   ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
   if (failed) return false;
   FitBox box = engine.Box;
@@ -213,27 +220,7 @@ bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     MergeBox(box, walk.Box);
     if (main) end = {{}, walk.X, walk.Y, walk.Id, walk.Random};
   };
-  auto work = [&](std::size_t thread) {
-    TaskStart task{};
-    while (queue.Pop(task)) {
-      try {
-        if (!failed) runTask(task, false, thread);
-      } catch (...) {
-        failed = true;
-      }
-      queue.Done();
-    }
-  };
-  queue.Starting();  // the main walk counts as running until it ends
-  std::vector<std::thread> pool = StartHelpers(threads, work);
-  try {
-    runTask(TaskStart{}, true, 0);
-  } catch (...) {
-    failed = true;
-  }
-  queue.Done();
-  work(0);
-  for (std::thread& t : pool) t.join();
+  RunQueued(queue, threads, failed, runTask);
   ThrowIfStoppedKeepingMasks(engine, target, masks, fit);  // a stopped worker gives up like a failed one
   if (failed) return false;
   if constexpr (M == WalkMode::Measure) engine.Box = box;
