@@ -179,7 +179,7 @@ std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
     std::uint32_t Resume;
   };
   std::vector<Open> open;
-  std::uint32_t pos = 0, count = 0, nesting = 0;
+  std::uint32_t pos = 0, count = 0;
   std::uint64_t moves = 0, segments = 0;
   std::int32_t current = id;
   for (;;) {
@@ -204,7 +204,6 @@ std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
           current = c.ExitId;
           moves += c.Moves;
           segments += c.Segments;
-          nesting = std::max<std::uint32_t>(nesting, std::uint32_t(open.size()) + c.Nesting);
         } else if (t.Move != LetterMove::None) {
           const std::int32_t step = StepFor(level, current, true);
           if (step < 0) return Failed;
@@ -234,7 +233,6 @@ std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
         break;
       case TokenKind::Open:
         open.push_back({current, std::min(t.A + 1, end)});
-        nesting = std::max<std::uint32_t>(nesting, std::uint32_t(open.size()));
         ops.push_back(OpPush);
         count = 0;
         break;
@@ -257,9 +255,8 @@ std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
   const std::size_t packedStart = packedOps_.size();
   Pack(ops, packedOps_);
   tapes_.push_back({std::uint32_t(ops_.size()), std::uint32_t(ops.size()), std::uint32_t(packedStart),
-                   std::uint32_t(packedOps_.size() - packedStart), current, nesting, moves, segments});
+                   std::uint32_t(packedOps_.size() - packedStart), current, moves, segments});
   ops_.insert(ops_.end(), ops.begin(), ops.end());
-  maxNesting_ = std::max(maxNesting_, nesting);
   return std::int32_t(tapes_.size() - 1);
 }
 

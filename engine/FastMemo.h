@@ -57,7 +57,6 @@ struct Tape {
   std::uint32_t Offset, Length;          // raw ops, as recorded
   std::uint32_t PackedOffset, PackedLength;  // packed ops, as run
   std::int32_t ExitId;
-  std::uint32_t Nesting;
   std::uint64_t Moves, Segments;
 };
 
@@ -187,7 +186,6 @@ class FastMemo {
   std::vector<std::vector<std::int32_t>> tapeById_;   // by Slot, then by id
   std::vector<Tape> tapes_;
   std::vector<std::uint32_t> ops_, packedOps_;
-  std::uint32_t maxNesting_ = 0;
   std::vector<double> bound_;            // moves and group marks per letter and depth, at most
   std::vector<std::uint64_t> exactMoves_;  // moves per letter and depth, saturated
   std::vector<double> turns_;            // turn tokens per letter and depth, at most
