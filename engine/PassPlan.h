@@ -16,7 +16,6 @@ enum class PassPath {
   DrawThreads,     // drawing on several threads from the measuring pass's checkpoints
   DrawTapes,       // drawing in order over the tapes, pixels set directly
 };
-constexpr std::size_t PassPathCount = 8;
 
 const char* PathName(PassPath path);
 
