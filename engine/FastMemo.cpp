@@ -8,7 +8,8 @@ std::array<std::uint64_t, 6> FastMemo::Key(const Engine& e) {
 }
 
 FastMemo::FastMemo(const Engine& engine, std::string_view text, std::int32_t depth)
-    : text_(text), depth_(depth), program_(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle) {
+    : text_(text), depth_(depth), program_(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle),
+      summaries_(*this, true, nullptr, MaxSummaries) {
   for (int l = 0; l < 26; ++l) bodies_[std::size_t(l)] = std::string(engine.Rules.Lookup(char('a' + l)));
   numbers_ = Key(engine);
   const std::int32_t levels = std::max(depth, 0);
@@ -95,6 +96,7 @@ void FastMemo::Analyse() {
   // Exact move counts: every token up to the first "]" that closes no group
   // runs once, groups included, whatever the turtle does.
   exactMoves_.assign(effect_.size(), 0);
+  exactSegments_.assign(effect_.size(), 0);
   for (std::int32_t d = 1; d <= levels; ++d)
     for (int l = 0; l < 26; ++l) {
       std::size_t open = 0;
@@ -104,18 +106,20 @@ void FastMemo::Analyse() {
         if (tokens[i].Kind == TokenKind::Close && open-- == 0) end = i;
       }
       exactMoves_[Slot(l, d)] = TextMoves(program_.Begin(l), end, d - 1);
+      exactSegments_[Slot(l, d)] = TextCount(program_.Begin(l), end, d - 1, exactSegments_, true);
       CountTurns(l, d, end);
     }
 }
 
-std::uint64_t FastMemo::TextMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth) const {
+std::uint64_t FastMemo::TextCount(std::uint32_t from, std::uint32_t to, std::int32_t depth,
+                                  const std::vector<std::uint64_t>& perSlot, bool drawnOnly) const {
   const auto& tokens = program_.Tokens();
   std::uint64_t moves = 0;
   for (std::uint32_t i = from; i < to; ++i) {
     const Token& t = tokens[i];
     if (t.Kind == TokenKind::Letter) {
-      if (depth > 0) moves += exactMoves_[Slot(t.Letter, depth)];
-      else moves += t.Move != LetterMove::None;
+      if (depth > 0) moves += perSlot[Slot(t.Letter, depth)];
+      else moves += drawnOnly ? t.Move == LetterMove::Draw : t.Move != LetterMove::None;
     } else if (t.Kind == TokenKind::Bar) {
       ++moves;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/ExpansionSummaries.h"
 #include "engine/HeadingTable.h"
 #include "engine/StopCheck.h"
 #include "engine/TokenProgram.h"
@@ -27,6 +28,8 @@ constexpr std::size_t MaxArenaOps = std::size_t(1) << 22;
 constexpr std::size_t MaxBodyNesting = 64;
 constexpr std::size_t MaxCheckpoints = 2048;
 constexpr std::size_t MaxCheckpointFrames = 512;
+// Expansion effects kept: of the walks in order, and of each thread's own walk.
+constexpr std::size_t MaxSummaries = std::size_t(1) << 19, MaxThreadSummaries = std::size_t(1) << 16;
 // Checkpoints come every so many moves, and groups of so many moves become
 // tasks: both grow in proportion to the pass, so that neither the tasks nor
 // their checkpoints grow in number with the work done (the memory stays flat).
@@ -126,6 +129,17 @@ class FastMemo {
   const std::vector<Tape>& Tapes() const { return tapes_; }
   const std::vector<std::uint32_t>& Ops() const { return ops_; }
   const std::vector<std::uint32_t>& PackedOps() const { return packedOps_; }
+  double TurnAngle() const { return turnAngle_; }
+  // Moves and drawn moves of the expansion of a letter at a depth, saturated; by Slot.
+  std::uint64_t ExpansionMoves(std::size_t slot) const { return exactMoves_[slot]; }
+  std::uint64_t ExpansionSegments(std::size_t slot) const { return exactSegments_[slot]; }
+  // Whether a group inside the expansion of letter at depth may be large
+  // enough to be split off as a task (see TextBound and SpawnMoves).
+  bool MayHoldTask(int letter, std::int32_t depth) const {
+    return bound_[Slot(letter, depth)] + double(program_.End(letter) - program_.Begin(letter)) >= Measured.SpawnMoves;
+  }
+  // The expansion effects of walks in order on the engine's own thread.
+  ExpansionSummaries& Summaries() { return summaries_; }
   // Held around TapeFor and HeadingTable::Turn by walks that build while
   // other threads walk: the tables only grow, and never move what they hold.
   std::mutex& Lock() { return lock_; }
@@ -138,7 +152,9 @@ class FastMemo {
 
   static constexpr std::uint64_t Saturated = std::uint64_t(1) << 62;
   // The moves that the tokens [from, to) make at depth, when they all run.
-  std::uint64_t TextMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth) const;
+  std::uint64_t TextMoves(std::uint32_t from, std::uint32_t to, std::int32_t depth) const {
+    return TextCount(from, to, depth, exactMoves_, false);
+  }
   // At most how many moves and group marks the tokens [from, to) of a text
   // make at a depth; stops counting at limit.
   double TextBound(std::uint32_t from, std::uint32_t to, std::int32_t depth, double limit) const;
@@ -164,6 +180,9 @@ class FastMemo {
   // Whether the tokens from `from` to the end of their scope (to, or the first
   // "]" that closes no group) at depth make no move; adds their turns.
   bool QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_t depth, double& turns) const;
+  // Moves (or drawn moves) of the tokens [from, to) at depth, by the per-slot counts given.
+  std::uint64_t TextCount(std::uint32_t from, std::uint32_t to, std::int32_t depth,
+                          const std::vector<std::uint64_t>& perSlot, bool drawnOnly) const;
   std::int32_t StepFor(std::int32_t level, std::int32_t id, bool mayAdd);
   // Records the expansion of letter at depth from heading id: the same walk as
   // the interpreter's, with nested expansions taken from their own tapes.
@@ -188,9 +207,11 @@ class FastMemo {
   std::vector<std::uint32_t> ops_, packedOps_;
   std::vector<double> bound_;            // moves and group marks per letter and depth, at most
   std::vector<std::uint64_t> exactMoves_;  // moves per letter and depth, saturated
+  std::vector<std::uint64_t> exactSegments_;  // drawn moves per letter and depth, saturated
   std::vector<double> turns_;            // turn tokens per letter and depth, at most
   double turnSize_ = 0;                  // the largest change of heading one turn token makes
   std::mutex lock_;
+  ExpansionSummaries summaries_;
 };
 
 }  // namespace engine

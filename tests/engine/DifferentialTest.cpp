@@ -27,14 +27,15 @@ struct System {
   std::int32_t DrawMode;
   std::uint32_t Seed;
   unsigned Threads = 0;  // of the engine; 0: one per core
+  double StartX = 0, StartY = 0;
 };
 
 std::string Describe(const System& s) {
   std::string text = "axiom '" + s.Axiom + "' depth " + std::to_string(s.Depth);
   for (const std::string& r : s.Rules) text += " rule '" + r + "'";
-  char numbers[160];
-  std::snprintf(numbers, sizeof numbers, " start %.17g turn %.17g scale %.17g noise %.17g mode %d seed %u",
-                s.StartAngle, s.TurnAngle, s.StepScale, s.Noise, s.DrawMode, s.Seed);
+  char numbers[240];
+  std::snprintf(numbers, sizeof numbers, " start %.17g turn %.17g scale %.17g noise %.17g mode %d seed %u at (%a, %a)",
+                s.StartAngle, s.TurnAngle, s.StepScale, s.Noise, s.DrawMode, s.Seed, s.StartX, s.StartY);
   return text + numbers;
 }
 
@@ -59,9 +60,9 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run) {
   engine::BitmapTarget target(canvas);
   Outcome out;
   try {
-    e.Turtle = {0, 0, s.StartAngle, 1.0};
+    e.Turtle = {s.StartX, s.StartY, s.StartAngle, 1.0};
     out.Measured = run(e, target, s.Depth, s.Axiom, true);
-    e.Turtle = {0, 0, s.StartAngle, 1.0};
+    e.Turtle = {s.StartX, s.StartY, s.StartAngle, 1.0};
     out.Drawn = run(e, target, s.Depth, s.Axiom, false);
   } catch (const rtl::Exception& error) {
     out.Error = error.Message();
@@ -212,6 +213,42 @@ TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
     const engine::PassPath drawing = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::DrawThreads;
     EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Path, drawing) << "noise " << noise;
   }
+}
+
+// Whole expansions are added as integers on the mantissa where their walk stays
+// inside one binade of each axis. Starts on and a few units in the last place
+// beside powers of two, of both signs on both axes, with steps of about a unit
+// in the last place (half a unit: the ties of the double rounding), so that
+// walks cross binade edges in the middle of expansions, or just do not.
+TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
+  const double pi = 3.14159265358979323846;
+  const std::string sixteen = "a=" + std::string(16, 'f');
+  struct Walk {
+    std::string Axiom;
+    std::vector<std::string> Rules;
+    int Depth;
+    double TurnAngle, StepScale;
+  };
+  const Walk walks[] = {
+      {"a", {sixteen}, 1, 0, 0x1p-53},                   // half a unit from [1, 2): every sum a tie
+      {"a", {sixteen}, 1, 0, 0x1.0000000000001p-53},     // just above a tie
+      {"a", {sixteen}, 1, 0, 0x1.8p-52},                 // one and a half units
+      {"aga", {"a=bbbb", "b=ff+fgf-ff"}, 3, 1e-9, 0x1p-17},  // nested expansions, both axes
+      {"[a]+[a]-a", {"a=bfbgb", "b=f+f-ff[+f]f"}, 4, 0.3, 0x1p-20},
+  };
+  for (const Walk& w : walks)
+    for (const double edge : {0x1p-3, 1.0, 2.0, 0x1p5, 0x1p40})
+      for (const int ulps : {-3, -1, 0, 1, 2})
+        for (const double sign : {1.0, -1.0})
+          for (const double heading : {pi / 2, -pi / 2, 0.0, pi}) {
+            const double start = sign * (ulps < 0 ? edge - (-ulps) * std::ldexp(edge, -53) : edge + ulps * std::ldexp(edge, -52));
+            System s{w.Axiom, w.Rules, w.Depth, heading, w.TurnAngle, w.StepScale, 0, 0, 7};
+            s.Threads = 1;
+            s.StartX = start;
+            s.StartY = -start;
+            ExpectSame(s);
+            if (HasFailure()) return;
+          }
 }
 
 // Every path of the pass plan, forced where it fits, against the reference.

@@ -1,0 +1,158 @@
+// What a whole expansion does to one coordinate while its walk stays inside
+// one binade (the same sign and exponent). There, adding a step in extended
+// precision and storing the sum as a double is an integer add on the 53-bit
+// mantissa: the first rounding is to a grid finer by 2^11 on which the start
+// lies, so it depends only on the step; the second depends on it and on the
+// mantissa's last bit, which decides a tie. An expansion's effect on an axis
+// is then a function of (letter, depth, heading, binade, last bit), computed
+// once and reused wherever that key comes back. Walking the pass is not done
+// here: the walk asks, checks the effect against its position and applies it.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/StopCheck.h"
+
+namespace engine {
+
+class FastMemo;
+struct Tape;
+
+enum class Axis : std::uint8_t { X = 0, Y = 1 };
+
+// Offsets are of the coordinate's magnitude, in units of the binade's last place.
+struct AxisEffect {
+  std::int64_t Offset = 0;              // from the start to the end
+  std::int64_t Lo = 0, Hi = 0;          // over every vertex, the start included
+  std::int64_t DrawLo = 1, DrawHi = 0;  // over the ends of drawn segments; none when DrawLo > DrawHi
+  std::int32_t ExitId = 0;              // the heading after the expansion
+  bool Usable = false;                  // false: the walk leaves the binade, or a turn overflows
+  bool Draws() const { return DrawLo <= DrawHi; }
+};
+
+// A normal double as its binade (sign and exponent, the top 12 bits) and the
+// mantissa of its magnitude with the leading bit.
+struct Binade {
+  static constexpr std::int64_t Lead = std::int64_t(1) << 52;
+  // One place of margin below and two above: a walk within them never has an
+  // exact sum outside the binade, so the integer model holds at every move.
+  static constexpr std::int64_t Low = Lead + 1, High = 2 * Lead - 2;
+
+  std::uint32_t Code = 0;
+  std::int64_t Mantissa = 0;
+
+  // False for zero, subnormal, infinite and NaN values.
+  static bool Of(double value, Binade& b) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint32_t exponent = std::uint32_t(bits >> 52) & 0x7ff;
+    if (exponent == 0 || exponent == 0x7ff) return false;
+    b.Code = std::uint32_t(bits >> 52);
+    b.Mantissa = std::int64_t(bits & (Lead - 1)) | Lead;
+    return true;
+  }
+  unsigned LastBit() const { return unsigned(Mantissa & 1); }
+  bool Holds(const AxisEffect& e) const { return Mantissa + e.Lo >= Low && Mantissa + e.Hi <= High; }
+  bool Negative() const { return (Code & 0x800) != 0; }
+  double Value(std::int64_t mantissa) const {
+    return std::bit_cast<double>(std::uint64_t(Code) << 52 | std::uint64_t(mantissa - Lead));
+  }
+  // The smallest and largest coordinate among the offsets lo .. hi.
+  double Min(std::int64_t lo, std::int64_t hi) const { return Value(Mantissa + (Negative() ? hi : lo)); }
+  double Max(std::int64_t lo, std::int64_t hi) const { return Value(Mantissa + (Negative() ? lo : hi)); }
+  // Near the smallest (or largest) of those coordinates, for offsets that may
+  // leave the binade: the integer model's value, not the walk's.
+  double Near(std::int64_t lo, std::int64_t hi, bool largest) const {
+    const double magnitude = std::ldexp(double(Mantissa + (Negative() == largest ? lo : hi)), int(Code & 0x7ff) - 1075);
+    return Negative() ? -magnitude : magnitude;
+  }
+};
+
+// The mantissa increment of one step added to any coordinate of a binade whose
+// last bit is the given one; false when the step may leave the binade.
+bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int64_t& increment);
+
+// One axis of a walk through a whole expansion: where it ends, the heading
+// it ends on, and the range of the ends of its drawn segments.
+struct AxisWalk {
+  double Value = 0;
+  double DrawMin = 0, DrawMax = 0;
+  bool Drew = false;
+  std::int32_t ExitId = 0;
+};
+
+class ExpansionSummaries {
+ public:
+  // Expansions of fewer moves are replayed rather than looked up.
+  static constexpr std::uint64_t MinMoves = 8;
+
+  // mayAdd: may intern new headings (under lock, when one is given).
+  ExpansionSummaries(FastMemo& memo, bool mayAdd, std::mutex* lock, std::size_t maxEntries);
+
+  // The effect of the expansion of letter at depth (its slot in the memo) from
+  // heading id, on one axis of the given binade and last bit; nullptr when it
+  // cannot be had now (too costly, the table full, or the summaries off).
+  const AxisEffect* Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                         std::uint32_t code, unsigned bit);
+
+  // Walks the expansion for one axis alone, from walk.Value: effects where
+  // they hold, moves one by one elsewhere, so that it costs only where that
+  // axis crosses a binade. False, with walk unspecified, where it cannot go
+  // on exactly (an overflow, a heading it may not add); a stop raises.
+  bool Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk, StopCheck& stop);
+
+ private:
+  const AxisEffect* Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                        std::uint32_t code, unsigned bit);
+  // Walks the body once in the integer model. False when it cannot be done now.
+  bool Compute(int letter, std::int32_t depth, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit,
+               AxisEffect& effect);
+  std::int32_t Turn(std::int32_t id, std::uint32_t count, bool plus);
+  std::int32_t TapeOf(int letter, std::int32_t depth, std::int32_t id);
+  // An expansion as its parts: the expansions it makes with their headings,
+  // its own moves and its groups, turns done. For walks of one axis.
+  enum : std::uint8_t { PartChild, PartMove, PartPush, PartPop };
+  struct Part {
+    std::uint8_t Kind, Letter;
+    bool Draw;
+    std::int32_t Id;  // where the child starts, or the heading of the move
+  };
+  struct PartList {
+    std::uint32_t Offset, Length;
+    std::int32_t ExitId;
+  };
+  const PartList* PartsFor(std::size_t slot, int letter, std::int32_t depth, std::int32_t id);
+  bool WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop);
+  bool WalkTape(const Tape& tape, Axis axis, AxisWalk& walk);
+  const AxisEffect* Lookup(std::uint64_t key) const;
+  const AxisEffect* Insert(std::uint64_t key, const AxisEffect& effect);
+  void Grow();
+
+  FastMemo& memo_;
+  bool mayAdd_;
+  std::mutex* lock_;
+  std::size_t maxEntries_;
+  // Entries in blocks that never move, found through an open-addressed index.
+  static constexpr int BlockBits = 10;
+  std::vector<std::unique_ptr<AxisEffect[]>> blocks_;
+  std::size_t size_ = 0;
+  std::vector<std::uint64_t> keys_;
+  std::vector<const AxisEffect*> slots_;
+  // Work left for the request in progress, and how the table pays: a figure
+  // whose headings never repeat computes effects it never uses again.
+  std::int64_t budget_ = 0;
+  std::uint64_t hits_ = 0, computed_ = 0;  // requests found, and requests computed
+  bool off_ = false;
+  std::vector<double> stack_;  // positions of the groups open in a tape
+  std::vector<Part> parts_;
+  std::unordered_map<std::uint64_t, PartList> lists_;  // by slot and heading
+  std::vector<double> groups_;  // positions of the groups open in the parts walked
+};
+
+}  // namespace engine
