@@ -20,8 +20,6 @@ constexpr std::int64_t RequestBudget = std::int64_t(1) << 16;
 constexpr std::uint64_t MaxTapeWalk = 64;
 // Parts of expansions kept for the walks of one axis.
 constexpr std::size_t MaxParts = std::size_t(1) << 22;
-// Deeper passes would recurse too far for the machine stack.
-constexpr std::int32_t MaxDepth = 256;
 
 std::uint64_t KeyOf(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
   return ((std::uint64_t(slot) << 28 | std::uint64_t(id)) << 14 | std::uint64_t(code) << 2 |
@@ -52,7 +50,7 @@ ExpansionSummaries::ExpansionSummaries(FastMemo& memo, bool mayAdd, std::mutex* 
 
 const AxisEffect* ExpansionSummaries::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id,
                                            Axis axis, std::uint32_t code, unsigned bit) {
-  if (off_ || memo_.Depth() > MaxDepth) return nullptr;
+  if (off_ || !Serve(memo_.Depth())) return nullptr;
   if (const AxisEffect* known = Lookup(KeyOf(slot, id, axis, code, bit))) {
     ++hits_;
     return known;

@@ -92,6 +92,10 @@ class ExpansionSummaries {
   // Expansions of fewer moves are replayed rather than looked up.
   static constexpr std::uint64_t MinMoves = 8;
 
+  // Whether a pass of that depth may use them: deeper ones would recurse too far.
+  static bool Serve(std::int32_t depth) { return depth <= MaxDepth; }
+  static constexpr std::int32_t MaxDepth = 256;
+
   // mayAdd: may intern new headings (under lock, when one is given).
   ExpansionSummaries(FastMemo& memo, bool mayAdd, std::mutex* lock, std::size_t maxEntries);
 

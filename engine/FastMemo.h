@@ -28,8 +28,8 @@ constexpr std::size_t MaxArenaOps = std::size_t(1) << 22;
 constexpr std::size_t MaxBodyNesting = 64;
 constexpr std::size_t MaxCheckpoints = 2048;
 constexpr std::size_t MaxCheckpointFrames = 512;
-// Expansion effects kept: of the walks in order, and of each thread's own walk.
-constexpr std::size_t MaxSummaries = std::size_t(1) << 19, MaxThreadSummaries = std::size_t(1) << 16;
+// Expansion effects kept.
+constexpr std::size_t MaxSummaries = std::size_t(1) << 19;
 // Checkpoints come every so many moves, and groups of so many moves become
 // tasks: both grow in proportion to the pass, so that neither the tasks nor
 // their checkpoints grow in number with the work done (the memory stays flat).
@@ -133,11 +133,6 @@ class FastMemo {
   // Moves and drawn moves of the expansion of a letter at a depth, saturated; by Slot.
   std::uint64_t ExpansionMoves(std::size_t slot) const { return exactMoves_[slot]; }
   std::uint64_t ExpansionSegments(std::size_t slot) const { return exactSegments_[slot]; }
-  // Whether a group inside the expansion of letter at depth may be large
-  // enough to be split off as a task (see TextBound and SpawnMoves).
-  bool MayHoldTask(int letter, std::int32_t depth) const {
-    return bound_[Slot(letter, depth)] + double(program_.End(letter) - program_.Begin(letter)) >= Measured.SpawnMoves;
-  }
   // The expansion effects of walks in order on the engine's own thread.
   ExpansionSummaries& Summaries() { return summaries_; }
   // Held around TapeFor and HeadingTable::Turn by walks that build while

@@ -181,6 +181,7 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   facts.NoiseFinite = std::isfinite(engine.Settings.Noise);
   facts.Direct = direct;
   facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Width > 0;
+  facts.Summaries = !facts.Noisy && ExpansionSummaries::Serve(depth) && (measureOnly || (direct && engine.Settings.DrawMode != 1));
   const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
   const std::uint64_t moves = measureOnly || facts.Noisy
                                   ? memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth)

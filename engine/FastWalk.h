@@ -62,13 +62,9 @@ class FastWalk {
   FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build = true)
       : engine_(engine), target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
         tokens_(memo.Program().Tokens()), stop_(engine.Stop) {
+    // Expansion effects serve the walks in order; threads walk the tapes.
     if constexpr (M != WalkMode::Callback) {
-      if (exact) {
-        summaries_ = &memo.Summaries();
-      } else {
-        ownSummaries_ = std::make_unique<ExpansionSummaries>(memo, build, &memo.Lock(), MaxThreadSummaries);
-        summaries_ = ownSummaries_.get();
-      }
+      if (exact && ExpansionSummaries::Serve(memo.Depth())) summaries_ = &memo.Summaries();
     }
   }
 
@@ -295,8 +291,6 @@ class FastWalk {
   bool Summarized(std::size_t slot, int letter, std::int32_t depth) {
     const std::uint64_t moves = memo_.ExpansionMoves(slot);
     if (moves > StopAt - Moves) return false;  // a chunk ends exactly at its stop
-    // Groups that are tasks of their own are walked by them, not here.
-    if (Groups != Spawn::Walk && memo_.MayHoldTask(letter, depth)) return false;
     AxisWalk wx, wy;
     const AxisEffect *ex = nullptr, *ey = nullptr;
     const bool hx = Effect(slot, letter, depth, Axis::X, X, wx, ex);
@@ -452,9 +446,7 @@ class FastWalk {
   std::vector<double> pushed_ = std::vector<double>(M == WalkMode::Callback ? 2 * (MaxTapeOps + 1) : 0);
   // The position stacks of packed ops, with room for the three copies above the top.
   std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
-  // Expansion effects: the memo's own for walks in order, else the walk's.
   ExpansionSummaries* summaries_ = nullptr;
-  std::unique_ptr<ExpansionSummaries> ownSummaries_;
   std::uint64_t nextCheckpoint_ = 0;
   std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
 };

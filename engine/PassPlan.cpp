@@ -36,10 +36,12 @@ bool PathFits(PassPath path, const PassFacts& f) {
 }
 
 PassPath ChoosePath(const PassFacts& f) {
-  // Threads only where the pass's moves pay for starting them and merging.
-  const bool threads = f.Threads > 1;
+  // Threads only where the pass's moves pay for starting them and merging,
+  // and not where whole expansions are passed over: in order that is faster
+  // than threads walking every move.
+  const bool threads = f.Threads > 1 && !f.Summaries;
   const PassPath byPreference[] = {
-      threads ? PassPath::NoisyThreads : PassPath::NoisyTapes,
+      f.Threads > 1 ? PassPath::NoisyThreads : PassPath::NoisyTapes,
       PassPath::NoisyTapes,
       threads ? PassPath::MeasureThreads : PassPath::MeasureTapes,
       threads ? PassPath::DrawThreads : PassPath::DrawTapes,

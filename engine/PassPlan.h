@@ -27,6 +27,7 @@ struct PassFacts {
   bool NoiseFinite = true;
   bool Direct = false;       // the drawing pass may set the target's pixels itself
   bool Checkpoints = false;  // the measuring pass of this figure left checkpoints
+  bool Summaries = false;    // walks in order may pass over whole expansions (no noise)
   std::size_t Threads = 1;   // threads worth starting for the pass's moves
 };
 

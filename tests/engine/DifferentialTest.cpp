@@ -207,10 +207,11 @@ TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
     rtl::Bitmap8 canvas(400, 400);
     engine::BitmapTarget target(canvas);
     e.Turtle = {0, 0, s.StartAngle, 1.0};
-    const engine::PassPath measuring = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::MeasureThreads;
+    // Without noise whole expansions are passed over in order, faster than threads.
+    const engine::PassPath measuring = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::MeasureTapes;
     EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, true).Path, measuring) << "noise " << noise;
     e.Turtle = {0, 0, s.StartAngle, 1.0};
-    const engine::PassPath drawing = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::DrawThreads;
+    const engine::PassPath drawing = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::DrawTapes;
     EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Path, drawing) << "noise " << noise;
   }
 }
