@@ -14,8 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/StopCheck.h"
@@ -87,6 +85,8 @@ struct AxisWalk {
   std::int32_t ExitId = 0;
 };
 
+// The effects of one pass's expansions, and the walks of one axis that use
+// them. For walks in order on one thread.
 class ExpansionSummaries {
  public:
   // Expansions of fewer moves are replayed rather than looked up.
@@ -96,8 +96,7 @@ class ExpansionSummaries {
   static bool Serve(std::int32_t depth) { return depth <= MaxDepth; }
   static constexpr std::int32_t MaxDepth = 256;
 
-  // mayAdd: may intern new headings (under lock, when one is given).
-  ExpansionSummaries(FastMemo& memo, bool mayAdd, std::mutex* lock, std::size_t maxEntries);
+  ExpansionSummaries(FastMemo& memo, std::size_t maxEntries) : memo_(memo), maxEntries_(maxEntries) {}
 
   // The effect of the expansion of letter at depth (its slot in the memo) from
   // heading id, on one axis of the given binade and last bit; nullptr when it
@@ -108,30 +107,39 @@ class ExpansionSummaries {
   // Walks the expansion for one axis alone, from walk.Value: effects where
   // they hold, moves one by one elsewhere, so that it costs only where that
   // axis crosses a binade. False, with walk unspecified, where it cannot go
-  // on exactly (an overflow, a heading it may not add); a stop raises.
+  // on exactly (an overflow, a turn that overflows); a stop raises.
   bool Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk, StopCheck& stop);
 
  private:
-  const AxisEffect* Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
-                        std::uint32_t code, unsigned bit);
-  // Walks the body once in the integer model. False when it cannot be done now.
-  bool Compute(int letter, std::int32_t depth, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit,
-               AxisEffect& effect);
-  std::int32_t Turn(std::int32_t id, std::uint32_t count, bool plus);
-  std::int32_t TapeOf(int letter, std::int32_t depth, std::int32_t id);
   // An expansion as its parts: the expansions it makes with their headings,
-  // its own moves and its groups, turns done. For walks of one axis.
+  // its own moves and its groups, its turns done. Built once per letter,
+  // depth and heading; both the effects and the walks go through them.
   enum : std::uint8_t { PartChild, PartMove, PartPush, PartPop };
   struct Part {
     std::uint8_t Kind, Letter;
     bool Draw;
     std::int32_t Id;  // where the child starts, or the heading of the move
+    // The child's effect last looked up on each axis, and for which binade and last bit.
+    std::uint16_t Seen[2] = {0, 0};
+    const AxisEffect* Effect[2] = {nullptr, nullptr};
   };
   struct PartList {
     std::uint32_t Offset, Length;
     std::int32_t ExitId;
   };
-  const PartList* PartsFor(std::size_t slot, int letter, std::int32_t depth, std::int32_t id);
+  static constexpr std::int32_t NoList = -1, NoParts = -2;
+
+  // nullptr where the parts cannot be had (a turn overflows, or no room).
+  const PartList* PartsFor(int letter, std::int32_t depth, std::int32_t id);
+  bool BuildParts(int letter, std::int32_t depth, std::int32_t id, std::vector<Part>& parts, std::int32_t& exit);
+  const AxisEffect* Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                        std::uint32_t code, unsigned bit);
+  // The effect from the parts in the integer model. False when it cannot be had now.
+  bool Compute(int letter, std::int32_t depth, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit,
+               AxisEffect& effect);
+  // A walk that knows the effect looked up where it starts (nullptr: none).
+  bool WalkFrom(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,
+                AxisWalk& walk, StopCheck& stop);
   bool WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop);
   bool WalkTape(const Tape& tape, Axis axis, AxisWalk& walk);
   const AxisEffect* Lookup(std::uint64_t key) const;
@@ -139,23 +147,25 @@ class ExpansionSummaries {
   void Grow();
 
   FastMemo& memo_;
-  bool mayAdd_;
-  std::mutex* lock_;
   std::size_t maxEntries_;
   // Entries in blocks that never move, found through an open-addressed index.
   static constexpr int BlockBits = 10;
   std::vector<std::unique_ptr<AxisEffect[]>> blocks_;
   std::size_t size_ = 0;
-  std::vector<std::uint64_t> keys_;
-  std::vector<const AxisEffect*> slots_;
+  struct IndexSlot {
+    std::uint64_t Key;
+    const AxisEffect* Effect;
+  };
+  std::vector<IndexSlot> index_;
   // Work left for the request in progress, and how the table pays: a figure
   // whose headings never repeat computes effects it never uses again.
   std::int64_t budget_ = 0;
   std::uint64_t hits_ = 0, computed_ = 0;  // requests found, and requests computed
   bool off_ = false;
-  std::vector<double> stack_;  // positions of the groups open in a tape
   std::vector<Part> parts_;
-  std::unordered_map<std::uint64_t, PartList> lists_;  // by slot and heading
+  std::vector<PartList> lists_;
+  std::vector<std::vector<std::int32_t>> listById_;  // by slot, then heading: index in lists_, or NoList / NoParts
+  std::vector<double> stack_;   // positions of the groups open in a tape
   std::vector<double> groups_;  // positions of the groups open in the parts walked
 };
 
