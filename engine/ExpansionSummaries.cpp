@@ -275,13 +275,14 @@ bool ExpansionSummaries::WalkParts(const PartList& found, std::int32_t depth, Ax
         Binade b;
         if (memo_.ExpansionMoves(child) >= MinMoves && Binade::Of(walk.Value, b)) {
           // The same part is often met again in the same binade.
-          const std::uint16_t seen = std::uint16_t((b.Code << 1 | b.LastBit()) + 1);
-          if (parts_[i].Seen[a] == seen) {
-            effect = parts_[i].Effect[a];
+          const std::uint16_t seen = std::uint16_t(b.Code + 1);
+          const unsigned bit = b.LastBit();
+          if (parts_[i].Seen[a][bit] == seen) {
+            effect = parts_[i].Effect[a][bit];
             ++hits_;
           } else if ((effect = Find(child, letter, depth - 1, id, axis, b.Code, b.LastBit())) != nullptr) {
-            parts_[i].Seen[a] = seen;
-            parts_[i].Effect[a] = effect;
+            parts_[i].Seen[a][bit] = seen;
+            parts_[i].Effect[a][bit] = effect;
           }
         }
         if (!WalkFrom(letter, depth - 1, id, axis, effect, walk, stop)) {

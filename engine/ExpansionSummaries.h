@@ -119,9 +119,9 @@ class ExpansionSummaries {
     std::uint8_t Kind, Letter;
     bool Draw;
     std::int32_t Id;  // where the child starts, or the heading of the move
-    // The child's effect last looked up on each axis, and for which binade and last bit.
-    std::uint16_t Seen[2] = {0, 0};
-    const AxisEffect* Effect[2] = {nullptr, nullptr};
+    // The child's effect last looked up on each axis and last bit, and for which binade.
+    std::uint16_t Seen[2][2] = {{0, 0}, {0, 0}};
+    const AxisEffect* Effect[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
   };
   struct PartList {
     std::uint32_t Offset, Length;

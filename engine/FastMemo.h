@@ -28,8 +28,9 @@ constexpr std::size_t MaxArenaOps = std::size_t(1) << 22;
 constexpr std::size_t MaxBodyNesting = 64;
 constexpr std::size_t MaxCheckpoints = 2048;
 constexpr std::size_t MaxCheckpointFrames = 512;
-// Expansion effects kept.
+// Expansion effects kept, and the smallest pass that computes them.
 constexpr std::size_t MaxSummaries = std::size_t(1) << 19;
+constexpr std::uint64_t MinSummaryPassMoves = 1 << 16;
 // Checkpoints come every so many moves, and groups of so many moves become
 // tasks: both grow in proportion to the pass, so that neither the tasks nor
 // their checkpoints grow in number with the work done (the memory stays flat).

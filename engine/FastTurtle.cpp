@@ -27,8 +27,9 @@ namespace {
 // move by move.
 template <WalkMode M>
 PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                       const Fit& fit, bool noisy) {
+                       const Fit& fit, bool noisy, bool summaries) {
   FastWalk<M> walk(engine, target, memo, true);
+  if (summaries) walk.PassOverExpansions();
   StartWalk(walk, engine, memo, depth, id);
   walk.Noisy = noisy;
   walk.Spread = 2.0L * engine.Settings.Noise;
@@ -56,9 +57,11 @@ PassCounts WalkerPass(Engine& engine, DrawTarget& target, const FastMemo& memo, 
 }
 
 // Measuring in order over the tapes, with checkpoints for the drawing pass.
-PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id) {
+PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                        bool summaries) {
   memo.Measured.Tasks.clear();
   FastWalk<WalkMode::Measure> walk(engine, target, memo, true);
+  if (summaries) walk.PassOverExpansions();
   StartWalk(walk, engine, memo, depth, id);
   walk.TakeCheckpoints = true;
   walk.Run();
@@ -98,6 +101,7 @@ struct PassSetup {
   bool Direct;         // the pixels are set directly, through Raster
   Fit Raster;
   std::size_t Threads;
+  bool Summaries;      // walks in order pass over whole expansions
 };
 
 // Runs one path; false only where a threaded path could not finish exactly.
@@ -112,22 +116,23 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
     case PassPath::NoisyThreads:
       return NoisyInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, counts);
     case PassPath::NoisyTapes:
-      counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true)
-                             : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true);
+      counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false)
+                             : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false);
       return true;
     case PassPath::MeasureThreads:
       return MeasureInParallel(engine, target, memo, p.Depth, p.Id, p.Threads, counts);
     case PassPath::MeasureTapes:
-      counts = MeasureTapes(engine, target, memo, p.Depth, p.Id);
+      counts = MeasureTapes(engine, target, memo, p.Depth, p.Id, p.Summaries);
       return true;
     case PassPath::CallbackTapes:
-      counts = WalkInOrder<WalkMode::Callback>(engine, target, memo, p.Depth, p.Id, p.Raster, false);
+      counts = WalkInOrder<WalkMode::Callback>(engine, target, memo, p.Depth, p.Id, p.Raster, false, false);
       return true;
     case PassPath::DrawThreads:
       return DrawInParallel(engine, target, memo, p.Raster, p.Threads, counts);
     case PassPath::DrawTapes:
-      counts = p.Raster.Stamps ? WalkInOrder<WalkMode::Stamp>(engine, target, memo, p.Depth, p.Id, p.Raster, false)
-                               : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, false);
+      counts = p.Raster.Stamps
+                   ? WalkInOrder<WalkMode::Stamp>(engine, target, memo, p.Depth, p.Id, p.Raster, false, p.Summaries)
+                   : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, false, p.Summaries);
       return true;
   }
   return false;
@@ -181,13 +186,16 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   facts.NoiseFinite = std::isfinite(engine.Settings.Noise);
   facts.Direct = direct;
   facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Width > 0;
-  facts.Summaries = !facts.Noisy && ExpansionSummaries::Serve(depth) && (measureOnly || (direct && engine.Settings.DrawMode != 1));
+
   const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
   const std::uint64_t moves = measureOnly || facts.Noisy
                                   ? memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth)
                                   : MeasuredMoves(memo);
   const std::size_t pixels = measureOnly ? 0 : std::size_t(fit.Width) * std::size_t(fit.Height);
   facts.Threads = ThreadsFor(engine, moves, pixels);
+  // Small passes do not pay for computing effects (a path asked for uses them whatever the size).
+  facts.Summaries = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth) &&
+                    (moves >= MinSummaryPassMoves || wanted);
   PassPath path = wanted && PathFits(*wanted, facts) ? *wanted : ChoosePath(facts);
   // The checkpoints of a measuring pass in order count the segments before
   // them, which the stamps on threads need.
@@ -202,7 +210,8 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     memo.Measured.CheckpointsValid = false;
     memo.Measured.Tasks.clear();
   }
-  const PassSetup setup{depth, measureOnly, memo.Headings().Intern(engine.Turtle.Heading, true), direct, fit, threads};
+  const PassSetup setup{depth, measureOnly, memo.Headings().Intern(engine.Turtle.Heading, true),
+                        direct, fit, threads, facts.Summaries};
   PassCounts counts;
   while (!RunPath(path, engine, target, memo, setup, counts)) path = InOrder(path, facts);
   counts.Path = path;

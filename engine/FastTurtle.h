@@ -20,7 +20,8 @@ class FastTurtle {
   // Whether a pass from the engine's current state may take the fast walk.
   static bool Applies(const Engine& engine);
   // One pass, as RunTurtleCounted, on the path ChoosePath picks, or on the
-  // given one where it fits the pass (threads then whatever the pass's size).
+  // given one where it fits the pass (threads and whole expansions passed over
+  // then whatever the pass's size).
   static PassCounts Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
                         bool measureOnly, std::optional<PassPath> path = std::nullopt);
 };

@@ -61,11 +61,12 @@ class FastWalk {
   // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
   FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build = true)
       : engine_(engine), target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
-        tokens_(memo.Program().Tokens()), stop_(engine.Stop) {
-    // Expansion effects serve the walks in order; threads walk the tapes.
-    if constexpr (M != WalkMode::Callback) {
-      if (exact && ExpansionSummaries::Serve(memo.Depth())) summaries_ = &memo.Summaries();
-    }
+        tokens_(memo.Program().Tokens()), stop_(engine.Stop) {}
+
+  // Passes over whole expansions through the memo's effects: for a walk in
+  // order without noise, measuring or setting pixels.
+  void PassOverExpansions() {
+    if constexpr (M != WalkMode::Callback) summaries_ = &memo_.Summaries();
   }
 
   FrameStack Frames;
@@ -107,7 +108,7 @@ class FastWalk {
             const std::uint8_t effect = memo_.Effect(slot);
             if (effect == EffectNone) break;
             if (effect == EffectTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings().Value(Id))) break;
-            if (summaries_ != nullptr && !Noisy && memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves &&
+            if (summaries_ != nullptr && memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves &&
                 Summarized(slot, t.Letter, d))
               break;
             if (memo_.Tapeable(slot)) {

@@ -247,7 +247,11 @@ TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
             s.Threads = 1;
             s.StartX = start;
             s.StartY = -start;
-            ExpectSame(s);
+            ExpectSame(s, [](engine::Engine& e, engine::DrawTarget& target, std::int32_t depth,
+                             const std::string& text, bool measureOnly) {
+              // Drawing in order, and measuring as that leaves it: in order, however small the figure.
+              return engine::FastTurtle::Run(e, target, depth, text, measureOnly, engine::PassPath::DrawTapes);
+            });
             if (HasFailure()) return;
           }
 }
