@@ -15,9 +15,6 @@ constexpr std::uint64_t FractionMask = (std::uint64_t(1) << 52) - 1;
 constexpr std::int64_t Escaped = std::int64_t(1) << 53;
 // Parts one request may go through in all before it gives up; what it finished stays.
 constexpr std::int64_t RequestBudget = std::int64_t(1) << 16;
-// Expansions of up to so many moves that cross a binade replay their tape
-// for the axis instead of looking up their parts.
-constexpr std::uint64_t MaxTapeWalk = 64;
 // Parts kept for all expansions.
 constexpr std::size_t MaxParts = std::size_t(1) << 20;
 
@@ -30,21 +27,6 @@ std::uint64_t Mix(std::uint64_t key) {
   key ^= key >> 31;
   key *= 0x9e3779b97f4a7c15ull;
   return key ^ (key >> 29);
-}
-
-// Takes the effect where it holds from walk.Value: the walk then stands at its end.
-bool Apply(const AxisEffect* e, AxisWalk& walk) {
-  Binade b;
-  if (e == nullptr || !e->Usable || !Binade::Of(walk.Value, b) || !b.Holds(*e)) return false;
-  if (e->Draws()) {
-    const double low = b.Min(e->DrawLo, e->DrawHi), high = b.Max(e->DrawLo, e->DrawHi);
-    walk.DrawMin = walk.Drew ? std::min(walk.DrawMin, low) : low;
-    walk.DrawMax = walk.Drew ? std::max(walk.DrawMax, high) : high;
-    walk.Drew = true;
-  }
-  walk.Value = b.Value(b.Mantissa + e->Offset);
-  walk.ExitId = e->ExitId;
-  return true;
 }
 
 }  // namespace
@@ -60,21 +42,34 @@ bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int6
   return increment <= Escaped / 8 && increment >= -Escaped / 8;
 }
 
+ExpansionSummaries::ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::size_t maxEntries)
+    : memo_(memo), lock_(lock), maxEntries_(maxEntries) {
+  // Walks on other threads read parts while one thread adds.
+  parts_.reserve(MaxParts);
+}
+
 const AxisEffect* ExpansionSummaries::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id,
-                                           Axis axis, std::uint32_t code, unsigned bit) {
-  if (off_ || !Serve(memo_.Depth())) return nullptr;
-  if (const AxisEffect* known = Lookup(KeyOf(slot, id, axis, code, bit))) {
-    ++hits_;
-    return known;
-  }
-  // Most of what is computed must come back, or the table only costs.
-  if (computed_ >= 4096 && hits_ < computed_) {
-    off_ = true;
-    return nullptr;
-  }
+                                           Axis axis, std::uint32_t code, unsigned bit, bool& computed) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const std::uint64_t key = KeyOf(slot, id, axis, code, bit);
+  computed = false;
+  if (const AxisEffect* known = Lookup(key)) return known;
+  computed = true;
   budget_ = RequestBudget;
-  ++computed_;
   return Get(slot, letter, depth, id, axis, code, bit);
+}
+
+bool ExpansionSummaries::Parts(int letter, std::int32_t depth, std::int32_t id, PartList& list) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const PartList* found = PartsFor(letter, depth, id);
+  if (found == nullptr) return false;
+  list = *found;
+  return true;
+}
+
+std::int32_t ExpansionSummaries::TapeFor(int letter, std::int32_t depth, std::int32_t id) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return memo_.TapeFor(letter, depth, id, true);
 }
 
 const AxisEffect* ExpansionSummaries::Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id,
@@ -150,6 +145,10 @@ const ExpansionSummaries::PartList* ExpansionSummaries::PartsFor(int letter, std
   std::vector<std::int32_t>& byId = listById_[slot];  // the children's lists may have grown it
   if (byId.size() <= std::size_t(id)) byId.resize(std::max(memo_.Headings().Size(), std::size_t(id) + 1), NoList);
   if (!built) {
+    byId[std::size_t(id)] = NoParts;
+    return nullptr;
+  }
+  if (parts_.size() + parts.size() > parts_.capacity()) {
     byId[std::size_t(id)] = NoParts;
     return nullptr;
   }
@@ -231,126 +230,6 @@ bool ExpansionSummaries::BuildParts(int letter, std::int32_t depth, std::int32_t
     }
   }
   exit = current;
-  return true;
-}
-
-bool ExpansionSummaries::Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk,
-                              StopCheck& stop) {
-  const std::size_t slot = memo_.Slot(letter, depth);
-  const AxisEffect* effect = nullptr;
-  Binade b;
-  if (memo_.ExpansionMoves(slot) >= MinMoves && Binade::Of(walk.Value, b))
-    effect = Find(slot, letter, depth, id, axis, b.Code, b.LastBit());
-  return WalkFrom(letter, depth, id, axis, effect, walk, stop);
-}
-
-bool ExpansionSummaries::WalkFrom(int letter, std::int32_t depth, std::int32_t id, Axis axis,
-                                  const AxisEffect* effect, AxisWalk& walk, StopCheck& stop) {
-  if (Apply(effect, walk)) return true;
-  const std::size_t slot = memo_.Slot(letter, depth);
-  // Small expansions replay their tape; larger ones look at their parts.
-  if (memo_.ExpansionMoves(slot) <= MaxTapeWalk && memo_.Tapeable(slot)) {
-    const std::int32_t tape = memo_.TapeFor(letter, depth, id, true);
-    if (tape >= 0) return WalkTape(memo_.Tapes()[std::size_t(tape)], axis, walk);
-  }
-  const PartList* list = PartsFor(letter, depth, id);
-  return list != nullptr && WalkParts(*list, depth, axis, walk, stop);
-}
-
-bool ExpansionSummaries::WalkParts(const PartList& found, std::int32_t depth, Axis axis, AxisWalk& walk,
-                                   StopCheck& stop) {
-  const PartList list = found;  // a copy: the walk may add lists
-  const long double step = memo_.StepTable()[std::size_t(memo_.Depth() - depth + 1)];
-  const HeadingTable& headings = memo_.Headings();
-  const std::size_t base = groups_.size();
-  const int a = int(axis);
-  for (std::uint32_t i = list.Offset; i < list.Offset + list.Length; ++i) {
-    stop.Tick();
-    const std::uint8_t kind = parts_[i].Kind, letter = parts_[i].Letter;
-    const std::int32_t id = parts_[i].Id;
-    switch (kind) {
-      case PartChild: {
-        const std::size_t child = memo_.Slot(letter, depth - 1);
-        const AxisEffect* effect = nullptr;
-        Binade b;
-        if (memo_.ExpansionMoves(child) >= MinMoves && Binade::Of(walk.Value, b)) {
-          // The same part is often met again in the same binade.
-          const std::uint16_t seen = std::uint16_t(b.Code + 1);
-          const unsigned bit = b.LastBit();
-          if (parts_[i].Seen[a][bit] == seen) {
-            effect = parts_[i].Effect[a][bit];
-            ++hits_;
-          } else if ((effect = Find(child, letter, depth - 1, id, axis, b.Code, b.LastBit())) != nullptr) {
-            parts_[i].Seen[a][bit] = seen;
-            parts_[i].Effect[a][bit] = effect;
-          }
-        }
-        if (!WalkFrom(letter, depth - 1, id, axis, effect, walk, stop)) {
-          groups_.resize(base);
-          return false;
-        }
-        break;
-      }
-      case PartMove: {
-        const double next =
-            static_cast<double>(walk.Value + step * (axis == Axis::X ? headings.Sin(id) : headings.Cos(id)));
-        if (!(std::fabs(next) <= DBL_MAX)) {
-          groups_.resize(base);
-          return false;
-        }
-        if (parts_[i].Draw) {
-          const double low = std::min(walk.Value, next), high = std::max(walk.Value, next);
-          walk.DrawMin = walk.Drew ? std::min(walk.DrawMin, low) : low;
-          walk.DrawMax = walk.Drew ? std::max(walk.DrawMax, high) : high;
-          walk.Drew = true;
-        }
-        walk.Value = next;
-        break;
-      }
-      case PartPush:
-        groups_.push_back(walk.Value);
-        break;
-      case PartPop:
-        walk.Value = groups_.back();
-        groups_.pop_back();
-        break;
-    }
-  }
-  walk.ExitId = list.ExitId;
-  return true;
-}
-
-bool ExpansionSummaries::WalkTape(const Tape& tape, Axis axis, AxisWalk& walk) {
-  const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
-  const std::uint32_t* const end = op + tape.PackedLength;
-  const Step* steps = memo_.Steps().data();
-  if (stack_.size() < MaxTapeOps + 8) stack_.resize(MaxTapeOps + 8);
-  double* top = stack_.data();
-  *top = walk.Value;
-  double low = walk.Drew ? walk.DrawMin : DBL_MAX, high = walk.Drew ? walk.DrawMax : -DBL_MAX;
-  bool finite = true;
-  for (; op != end; ++op) {
-    const std::uint32_t code = *op;
-    top -= (code >> PackedPopShift) & 3;
-    const double from = *top;
-    top[1] = from;
-    top[2] = from;
-    top[3] = from;
-    top += (code >> PackedPushShift) & 3;
-    const Step& s = steps[code & PackedStepMask];
-    const double next = static_cast<double>(from + (axis == Axis::X ? s.Dx : s.Dy));
-    *top = next;
-    if (code & PackedDraw) {
-      low = std::min(low, std::min(from, next));
-      high = std::max(high, std::max(from, next));
-    } else {
-      finite = finite && std::fabs(next) <= DBL_MAX;
-    }
-  }
-  if (!finite || (tape.Segments > 0 && !(std::fabs(low) <= DBL_MAX && std::fabs(high) <= DBL_MAX))) return false;
-  if (tape.Segments > 0) walk.DrawMin = low, walk.DrawMax = high, walk.Drew = true;
-  walk.Value = *top;
-  walk.ExitId = tape.ExitId;
   return true;
 }
 

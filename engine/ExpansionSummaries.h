@@ -5,8 +5,7 @@
 // lies, so it depends only on the step; the second depends on it and on the
 // mantissa's last bit, which decides a tie. An expansion's effect on an axis
 // is then a function of (letter, depth, heading, binade, last bit), computed
-// once and reused wherever that key comes back. Walking the pass is not done
-// here: the walk asks, checks the effect against its position and applies it.
+// once and reused wherever that key comes back.
 #pragma once
 
 #include <bit>
@@ -14,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
-#include "engine/StopCheck.h"
 
 namespace engine {
 
@@ -76,17 +75,10 @@ struct Binade {
 // last bit is the given one; false when the step may leave the binade.
 bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int64_t& increment);
 
-// One axis of a walk through a whole expansion: where it ends, the heading
-// it ends on, and the range of the ends of its drawn segments.
-struct AxisWalk {
-  double Value = 0;
-  double DrawMin = 0, DrawMax = 0;
-  bool Drew = false;
-  std::int32_t ExitId = 0;
-};
-
-// The effects of one pass's expansions, and the walks of one axis that use
-// them. For walks in order on one thread.
+// The effects of one pass's expansions and the parts they are made of: the
+// store that the walks of every thread share. Its calls take the memo's lock
+// (which also guards the memo's own tables), so threads ask it only on a miss
+// of their own caches (AxisWalker). Walking is not done here.
 class ExpansionSummaries {
  public:
   // Expansions of fewer moves are replayed rather than looked up.
@@ -96,21 +88,6 @@ class ExpansionSummaries {
   static bool Serve(std::int32_t depth) { return depth <= MaxDepth; }
   static constexpr std::int32_t MaxDepth = 256;
 
-  ExpansionSummaries(FastMemo& memo, std::size_t maxEntries) : memo_(memo), maxEntries_(maxEntries) {}
-
-  // The effect of the expansion of letter at depth (its slot in the memo) from
-  // heading id, on one axis of the given binade and last bit; nullptr when it
-  // cannot be had now (too costly, the table full, or the summaries off).
-  const AxisEffect* Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
-                         std::uint32_t code, unsigned bit);
-
-  // Walks the expansion for one axis alone, from walk.Value: effects where
-  // they hold, moves one by one elsewhere, so that it costs only where that
-  // axis crosses a binade. False, with walk unspecified, where it cannot go
-  // on exactly (an overflow, a turn that overflows); a stop raises.
-  bool Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk, StopCheck& stop);
-
- private:
   // An expansion as its parts: the expansions it makes with their headings,
   // its own moves and its groups, its turns done. Built once per letter,
   // depth and heading; both the effects and the walks go through them.
@@ -119,17 +96,30 @@ class ExpansionSummaries {
     std::uint8_t Kind, Letter;
     bool Draw;
     std::int32_t Id;  // where the child starts, or the heading of the move
-    // The child's effect last looked up on each axis and last bit, and for which binade.
-    std::uint16_t Seen[2][2] = {{0, 0}, {0, 0}};
-    const AxisEffect* Effect[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
   };
   struct PartList {
     std::uint32_t Offset, Length;
     std::int32_t ExitId;
   };
-  static constexpr std::int32_t NoList = -1, NoParts = -2;
 
-  // nullptr where the parts cannot be had (a turn overflows, or no room).
+  ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::size_t maxEntries);
+
+  // The effect of the expansion of letter at depth (its slot in the memo) from
+  // heading id, on one axis of the given binade and last bit; nullptr when it
+  // cannot be had (too costly, or the table full). computed: whether it was
+  // computed for this request.
+  const AxisEffect* Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                         std::uint32_t code, unsigned bit, bool& computed);
+  // The parts of the expansion; false where they cannot be had (a turn
+  // overflows, or no room).
+  bool Parts(int letter, std::int32_t depth, std::int32_t id, PartList& list);
+  // Parts never move once made: room for all of them is taken up front.
+  const Part* PartData() const { return parts_.data(); }
+  // The memo's tape of the expansion, as FastMemo::TapeFor, under the lock.
+  std::int32_t TapeFor(int letter, std::int32_t depth, std::int32_t id);
+
+ private:
+  static constexpr std::int32_t NoList = -1, NoParts = -2;
   const PartList* PartsFor(int letter, std::int32_t depth, std::int32_t id);
   bool BuildParts(int letter, std::int32_t depth, std::int32_t id, std::vector<Part>& parts, std::int32_t& exit);
   const AxisEffect* Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
@@ -137,16 +127,12 @@ class ExpansionSummaries {
   // The effect from the parts in the integer model. False when it cannot be had now.
   bool Compute(int letter, std::int32_t depth, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit,
                AxisEffect& effect);
-  // A walk that knows the effect looked up where it starts (nullptr: none).
-  bool WalkFrom(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,
-                AxisWalk& walk, StopCheck& stop);
-  bool WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop);
-  bool WalkTape(const Tape& tape, Axis axis, AxisWalk& walk);
   const AxisEffect* Lookup(std::uint64_t key) const;
   const AxisEffect* Insert(std::uint64_t key, const AxisEffect& effect);
   void Grow();
 
   FastMemo& memo_;
+  std::mutex& lock_;
   std::size_t maxEntries_;
   // Entries in blocks that never move, found through an open-addressed index.
   static constexpr int BlockBits = 10;
@@ -157,16 +143,10 @@ class ExpansionSummaries {
     const AxisEffect* Effect;
   };
   std::vector<IndexSlot> index_;
-  // Work left for the request in progress, and how the table pays: a figure
-  // whose headings never repeat computes effects it never uses again.
-  std::int64_t budget_ = 0;
-  std::uint64_t hits_ = 0, computed_ = 0;  // requests found, and requests computed
-  bool off_ = false;
+  std::int64_t budget_ = 0;  // work left for the request in progress
   std::vector<Part> parts_;
   std::vector<PartList> lists_;
   std::vector<std::vector<std::int32_t>> listById_;  // by slot, then heading: index in lists_, or NoList / NoParts
-  std::vector<double> stack_;   // positions of the groups open in a tape
-  std::vector<double> groups_;  // positions of the groups open in the parts walked
 };
 
 }  // namespace engine

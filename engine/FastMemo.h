@@ -7,12 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/AxisWalker.h"
 #include "engine/ExpansionSummaries.h"
 #include "engine/HeadingTable.h"
 #include "engine/StopCheck.h"
@@ -134,8 +136,13 @@ class FastMemo {
   // Moves and drawn moves of the expansion of a letter at a depth, saturated; by Slot.
   std::uint64_t ExpansionMoves(std::size_t slot) const { return exactMoves_[slot]; }
   std::uint64_t ExpansionSegments(std::size_t slot) const { return exactSegments_[slot]; }
-  // The expansion effects of walks in order on the engine's own thread.
-  ExpansionSummaries& Summaries() { return summaries_; }
+  // The walker of one axis for a thread of the pass (0: the engine's own),
+  // over the one store of expansion effects; kept from pass to pass. Made
+  // before threads start: Walkers(n) makes n of them.
+  AxisWalker& Walker(std::size_t thread) { return *walkers_[thread]; }
+  void Walkers(std::size_t count) {
+    while (walkers_.size() < count) walkers_.push_back(std::make_unique<AxisWalker>(*this, summaries_));
+  }
   // Held around TapeFor and HeadingTable::Turn by walks that build while
   // other threads walk: the tables only grow, and never move what they hold.
   std::mutex& Lock() { return lock_; }
@@ -208,6 +215,7 @@ class FastMemo {
   double turnSize_ = 0;                  // the largest change of heading one turn token makes
   std::mutex lock_;
   ExpansionSummaries summaries_;
+  std::vector<std::unique_ptr<AxisWalker>> walkers_;
 };
 
 }  // namespace engine

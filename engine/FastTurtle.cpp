@@ -29,7 +29,7 @@ template <WalkMode M>
 PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
                        const Fit& fit, bool noisy, bool summaries) {
   FastWalk<M> walk(engine, target, memo, true);
-  if (summaries) walk.PassOverExpansions();
+  if (summaries) walk.PassOverExpansions(0);
   StartWalk(walk, engine, memo, depth, id);
   walk.Noisy = noisy;
   walk.Spread = 2.0L * engine.Settings.Noise;
@@ -61,7 +61,7 @@ PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std:
                         bool summaries) {
   memo.Measured.Tasks.clear();
   FastWalk<WalkMode::Measure> walk(engine, target, memo, true);
-  if (summaries) walk.PassOverExpansions();
+  if (summaries) walk.PassOverExpansions(0);
   StartWalk(walk, engine, memo, depth, id);
   walk.TakeCheckpoints = true;
   walk.Run();

@@ -63,10 +63,13 @@ class FastWalk {
       : engine_(engine), target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
         tokens_(memo.Program().Tokens()), stop_(engine.Stop) {}
 
-  // Passes over whole expansions through the memo's effects: for a walk in
-  // order without noise, measuring or setting pixels.
-  void PassOverExpansions() {
-    if constexpr (M != WalkMode::Callback) summaries_ = &memo_.Summaries();
+  // Passes over whole expansions through the memo's effects, with the
+  // given thread's walker: for a walk without noise, measuring or setting pixels.
+  void PassOverExpansions(std::size_t thread) {
+    if constexpr (M != WalkMode::Callback) {
+      memo_.Walkers(thread + 1);
+      summaries_ = &memo_.Walker(thread);
+    }
   }
 
   FrameStack Frames;
@@ -447,7 +450,7 @@ class FastWalk {
   std::vector<double> pushed_ = std::vector<double>(M == WalkMode::Callback ? 2 * (MaxTapeOps + 1) : 0);
   // The position stacks of packed ops, with room for the three copies above the top.
   std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
-  ExpansionSummaries* summaries_ = nullptr;
+  AxisWalker* summaries_ = nullptr;
   std::uint64_t nextCheckpoint_ = 0;
   std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
 };

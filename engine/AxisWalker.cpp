@@ -1,0 +1,240 @@
+#include "engine/AxisWalker.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/FastMemo.h"
+
+namespace engine {
+
+namespace {
+
+// Expansions of up to so many moves that cross a binade replay their tape for
+// the axis instead of looking up their parts. Bench row: "full Draw, depth 14, 1 thread".
+constexpr std::uint64_t MaxTapeWalk = 64;
+// What one walker keeps of its own in front of the store.
+constexpr std::size_t MaxKnown = std::size_t(1) << 18, MaxCachedParts = std::size_t(1) << 18;
+
+std::uint64_t KeyOf(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
+  return ((std::uint64_t(slot) << 28 | std::uint64_t(id)) << 14 | std::uint64_t(code) << 2 |
+          std::uint64_t(axis) << 1 | bit) + 1;
+}
+
+std::uint64_t Mix(std::uint64_t key) {
+  key ^= key >> 31;
+  key *= 0x9e3779b97f4a7c15ull;
+  return key ^ (key >> 29);
+}
+
+// Takes the effect where it holds from walk.Value: the walk then stands at its end.
+bool Apply(const AxisEffect* e, AxisWalk& walk) {
+  Binade b;
+  if (e == nullptr || !e->Usable || !Binade::Of(walk.Value, b) || !b.Holds(*e)) return false;
+  if (e->Draws()) {
+    const double low = b.Min(e->DrawLo, e->DrawHi), high = b.Max(e->DrawLo, e->DrawHi);
+    walk.DrawMin = walk.Drew ? std::min(walk.DrawMin, low) : low;
+    walk.DrawMax = walk.Drew ? std::max(walk.DrawMax, high) : high;
+    walk.Drew = true;
+  }
+  walk.Value = b.Value(b.Mantissa + e->Offset);
+  walk.ExitId = e->ExitId;
+  return true;
+}
+
+}  // namespace
+
+const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                                   std::uint32_t code, unsigned bit) {
+  if (off_) return nullptr;
+  const std::uint64_t key = KeyOf(slot, id, axis, code, bit);
+  if (const AxisEffect* known = Lookup(key)) {
+    ++hits_;
+    return known;
+  }
+  // Most of what is computed must come back, or the effects only cost.
+  if (computed_ >= 4096 && hits_ < computed_) {
+    off_ = true;
+    return nullptr;
+  }
+  bool computed = false;
+  const AxisEffect* effect = store_.Find(slot, letter, depth, id, axis, code, bit, computed);
+  computed_ += computed;
+  hits_ += !computed;
+  if (effect != nullptr && knownCount_ < MaxKnown) Remember(key, effect);
+  return effect;
+}
+
+bool AxisWalker::Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk, StopCheck& stop) {
+  const std::size_t slot = memo_.Slot(letter, depth);
+  const AxisEffect* effect = nullptr;
+  Binade b;
+  if (memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves && Binade::Of(walk.Value, b))
+    effect = Find(slot, letter, depth, id, axis, b.Code, b.LastBit());
+  return WalkFrom(letter, depth, id, axis, effect, walk, stop);
+}
+
+bool AxisWalker::WalkFrom(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,
+                          AxisWalk& walk, StopCheck& stop) {
+  if (Apply(effect, walk)) return true;
+  const std::size_t slot = memo_.Slot(letter, depth);
+  // Small expansions replay their tape; larger ones look at their parts.
+  if (memo_.ExpansionMoves(slot) <= MaxTapeWalk && memo_.Tapeable(slot)) {
+    const std::int32_t tape = TapeOf(letter, depth, id);
+    if (tape >= 0) return WalkTape(memo_.Tapes()[std::size_t(tape)], axis, walk);
+  }
+  PartList list;
+  return PartsOf(letter, depth, id, list) && WalkParts(list, depth, axis, walk, stop);
+}
+
+const AxisEffect* AxisWalker::ChildEffect(std::uint32_t i, std::size_t slot, const Part& part, std::int32_t depth,
+                                          Axis axis, std::uint32_t code, unsigned bit) {
+  if (i >= MaxCachedParts) return Find(slot, part.Letter, depth - 1, part.Id, axis, code, bit);
+  // The same part is often met again in the same binade.
+  if (partCache_.size() <= i) partCache_.resize(std::max<std::size_t>(2 * partCache_.size(), i + 1024));
+  PartCache& cache = partCache_[i];
+  const int a = int(axis);
+  const std::uint16_t seen = std::uint16_t(code + 1);
+  if (cache.Seen[a][bit] == seen) {
+    ++hits_;
+    return cache.Effect[a][bit];
+  }
+  const AxisEffect* effect = Find(slot, part.Letter, depth - 1, part.Id, axis, code, bit);
+  if (effect != nullptr) cache.Seen[a][bit] = seen, cache.Effect[a][bit] = effect;
+  return effect;
+}
+
+bool AxisWalker::WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop) {
+  const long double step = memo_.StepTable()[std::size_t(memo_.Depth() - depth + 1)];
+  const HeadingTable& headings = memo_.Headings();
+  const Part* parts = store_.PartData();
+  const std::size_t base = groups_.size();
+  for (std::uint32_t i = list.Offset; i < list.Offset + list.Length; ++i) {
+    stop.Tick();
+    const Part& part = parts[i];
+    switch (part.Kind) {
+      case ExpansionSummaries::PartChild: {
+        const std::size_t child = memo_.Slot(part.Letter, depth - 1);
+        const AxisEffect* effect = nullptr;
+        Binade b;
+        if (memo_.ExpansionMoves(child) >= ExpansionSummaries::MinMoves && Binade::Of(walk.Value, b))
+          effect = ChildEffect(i, child, part, depth, axis, b.Code, b.LastBit());
+        if (!WalkFrom(part.Letter, depth - 1, part.Id, axis, effect, walk, stop)) {
+          groups_.resize(base);
+          return false;
+        }
+        break;
+      }
+      case ExpansionSummaries::PartMove: {
+        const double next =
+            static_cast<double>(walk.Value + step * (axis == Axis::X ? headings.Sin(part.Id) : headings.Cos(part.Id)));
+        if (!(std::fabs(next) <= DBL_MAX)) {
+          groups_.resize(base);
+          return false;
+        }
+        if (part.Draw) {
+          const double low = std::min(walk.Value, next), high = std::max(walk.Value, next);
+          walk.DrawMin = walk.Drew ? std::min(walk.DrawMin, low) : low;
+          walk.DrawMax = walk.Drew ? std::max(walk.DrawMax, high) : high;
+          walk.Drew = true;
+        }
+        walk.Value = next;
+        break;
+      }
+      case ExpansionSummaries::PartPush:
+        groups_.push_back(walk.Value);
+        break;
+      case ExpansionSummaries::PartPop:
+        walk.Value = groups_.back();
+        groups_.pop_back();
+        break;
+    }
+  }
+  walk.ExitId = list.ExitId;
+  return true;
+}
+
+// Bench row: "full Draw, depth 14, 1 thread" (most of the moves a one-axis walk makes).
+bool AxisWalker::WalkTape(const Tape& tape, Axis axis, AxisWalk& walk) {
+  const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
+  const std::uint32_t* const end = op + tape.PackedLength;
+  const Step* steps = memo_.Steps().data();
+  if (stack_.size() < MaxTapeOps + 8) stack_.resize(MaxTapeOps + 8);
+  double* top = stack_.data();
+  *top = walk.Value;
+  double low = walk.Drew ? walk.DrawMin : DBL_MAX, high = walk.Drew ? walk.DrawMax : -DBL_MAX;
+  bool finite = true;
+  for (; op != end; ++op) {
+    const std::uint32_t code = *op;
+    top -= (code >> PackedPopShift) & 3;
+    const double from = *top;
+    top[1] = from;
+    top[2] = from;
+    top[3] = from;
+    top += (code >> PackedPushShift) & 3;
+    const Step& s = steps[code & PackedStepMask];
+    const double next = static_cast<double>(from + (axis == Axis::X ? s.Dx : s.Dy));
+    *top = next;
+    if (code & PackedDraw) {
+      low = std::min(low, std::min(from, next));
+      high = std::max(high, std::max(from, next));
+    } else {
+      finite = finite && std::fabs(next) <= DBL_MAX;
+    }
+  }
+  if (!finite || (tape.Segments > 0 && !(std::fabs(low) <= DBL_MAX && std::fabs(high) <= DBL_MAX))) return false;
+  if (tape.Segments > 0) walk.DrawMin = low, walk.DrawMax = high, walk.Drew = true;
+  walk.Value = *top;
+  walk.ExitId = tape.ExitId;
+  return true;
+}
+
+bool AxisWalker::PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list) {
+  const std::size_t slot = memo_.Slot(letter, depth);
+  if (lists_.size() <= slot) lists_.resize(slot + 1);
+  std::vector<KnownList>& byId = lists_[slot];
+  if (byId.size() <= std::size_t(id)) byId.resize(std::size_t(id) + 64);
+  KnownList& known = byId[std::size_t(id)];
+  if (known.State == 0) known.State = store_.Parts(letter, depth, id, known.List) ? 1 : -1;
+  list = known.List;
+  return known.State > 0;
+}
+
+std::int32_t AxisWalker::TapeOf(int letter, std::int32_t depth, std::int32_t id) {
+  const std::size_t slot = memo_.Slot(letter, depth);
+  if (tapes_.size() <= slot) tapes_.resize(slot + 1);
+  std::vector<std::int32_t>& byId = tapes_[slot];
+  if (byId.size() <= std::size_t(id)) byId.resize(std::size_t(id) + 64, Unbuilt);
+  if (byId[std::size_t(id)] == Unbuilt) byId[std::size_t(id)] = store_.TapeFor(letter, depth, id);
+  return byId[std::size_t(id)];
+}
+
+const AxisEffect* AxisWalker::Lookup(std::uint64_t key) const {
+  if (known_.empty()) return nullptr;
+  const std::size_t mask = known_.size() - 1;
+  for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+    if (known_[i].Key == key) return known_[i].Effect;
+    if (known_[i].Key == 0) return nullptr;
+  }
+}
+
+void AxisWalker::Remember(std::uint64_t key, const AxisEffect* effect) {
+  if (2 * (knownCount_ + 1) > known_.size()) {
+    std::vector<Known> grown(std::max<std::size_t>(1024, 2 * known_.size()), Known{0, nullptr});
+    const std::size_t mask = grown.size() - 1;
+    for (const Known& k : known_) {
+      if (k.Key == 0) continue;
+      std::size_t i = Mix(k.Key) & mask;
+      while (grown[i].Key != 0) i = (i + 1) & mask;
+      grown[i] = k;
+    }
+    known_ = std::move(grown);
+  }
+  const std::size_t mask = known_.size() - 1;
+  std::size_t i = Mix(key) & mask;
+  while (known_[i].Key != 0) i = (i + 1) & mask;
+  known_[i] = {key, effect};
+  ++knownCount_;
+}
+
+}  // namespace engine
