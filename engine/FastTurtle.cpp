@@ -88,6 +88,7 @@ void PlanMeasuring(FastMemo& memo, std::int32_t depth) {
 PassPath InOrder(PassPath path, const PassFacts& facts) {
   switch (path) {
     case PassPath::NoisyThreads: return PathFits(PassPath::NoisyTapes, facts) ? PassPath::NoisyTapes : PassPath::Walker;
+    case PassPath::ExpansionTasks: return facts.MeasureOnly ? PassPath::MeasureTapes : PassPath::DrawTapes;
     case PassPath::MeasureThreads: return PassPath::MeasureTapes;
     case PassPath::DrawThreads: return PassPath::DrawTapes;
     default: return path;
@@ -114,7 +115,9 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
       counts = WalkerPass(engine, target, memo, p.Depth, p.MeasureOnly, p.Raster.Stamps ? nullptr : fit);
       return true;
     case PassPath::NoisyThreads:
-      return NoisyInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, counts);
+      return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, true, counts);
+    case PassPath::ExpansionTasks:
+      return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, false, counts);
     case PassPath::NoisyTapes:
       counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false)
                              : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false);
@@ -188,7 +191,8 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Width > 0;
 
   const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
-  const std::uint64_t moves = measureOnly || facts.Noisy
+  // The measuring pass's count where it left one, else every move of the text.
+  const std::uint64_t moves = measureOnly || facts.Noisy || memo.Measured.Tasks.empty()
                                   ? memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth)
                                   : MeasuredMoves(memo);
   const std::size_t pixels = measureOnly ? 0 : std::size_t(fit.Width) * std::size_t(fit.Height);
@@ -196,10 +200,12 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   // Small passes do not pay for computing effects (a path asked for uses them whatever the size).
   facts.Summaries = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth) &&
                     (moves >= MinSummaryPassMoves || wanted);
+  facts.Stamps = stamps.Stamps != nullptr;
   PassPath path = wanted && PathFits(*wanted, facts) ? *wanted : ChoosePath(facts);
   // The checkpoints of a measuring pass in order count the segments before
   // them, which the stamps on threads need.
-  if (path == PassPath::MeasureThreads && StampsFor(engine, target, memo).Stamps != nullptr)
+  if ((path == PassPath::MeasureThreads || path == PassPath::ExpansionTasks) && measureOnly &&
+      StampsFor(engine, target, memo).Stamps != nullptr)
     path = PassPath::MeasureTapes;
   // A path asked for runs on threads whatever the size of the pass.
   const std::size_t threads = wanted ? std::max<std::size_t>(2, ThreadCount(engine)) : facts.Threads;

@@ -179,13 +179,14 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   return true;
 }
 
-// A pass with noise on several threads: large groups become tasks, each
-// walking the tapes in order with its random numbers skipped ahead by the
-// moves before it, its own box and, drawing, its own mask. False when some
+// A pass in tasks on several threads: large groups become tasks, each with
+// its own box and, drawing, its own mask. With noise each walks the tapes in
+// order with its random numbers skipped ahead by the moves before it; without,
+// each passes over whole expansions with its thread's walker. False when some
 // task could not go on exactly (the caller then runs the pass in order).
 template <WalkMode M>
-bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                     const Fit* fit, std::size_t threads, PassCounts& counts) {
+bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                     const Fit* fit, std::size_t threads, bool noisy, PassCounts& counts) {
   TaskQueue<TaskStart> queue;
   const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
   std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
@@ -194,6 +195,7 @@ bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   PassCounts sum;
   TaskStart end{};
   std::atomic<bool> failed{false};
+  if (!noisy) memo.Walkers(threads);
   auto runTask = [&](const TaskStart& start, bool main, std::size_t thread) {
     FastWalk<M> walk(engine, target, memo, false);
     StartWalk(walk, engine, memo, depth, id);
@@ -203,9 +205,10 @@ bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
       walk.Y = start.Y;
       walk.Id = start.Id;
     }
-    walk.Noisy = true;
+    walk.Noisy = noisy;
     walk.Spread = 2.0L * engine.Settings.Noise;
     walk.Random = main ? engine.Random : start.Random;
+    if (!noisy) walk.PassOverExpansions(thread);
     if (fit) {
       walk.Raster = *fit;
       walk.Raster.Pixels = masks[thread].data();
@@ -229,15 +232,17 @@ bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     MergeMasks(engine.Stop, masks, *fit);
   }
   engine.Turtle = {end.X, end.Y, memo.Headings().Value(end.Id), memo.StepTable()[0]};
-  engine.Random = end.Random;
+  if (noisy) engine.Random = end.Random;
+  else engine.Random.Skip(2 * sum.Moves);
   counts = sum;
   return true;
 }
 
-bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                     bool measureOnly, const Fit* fit, std::size_t threads, PassCounts& counts) {
-  return measureOnly ? NoisyInParallel<WalkMode::Measure>(engine, target, memo, depth, id, nullptr, threads, counts)
-                     : NoisyInParallel<WalkMode::Direct>(engine, target, memo, depth, id, fit, threads, counts);
+bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                     bool measureOnly, const Fit* fit, std::size_t threads, bool noisy, PassCounts& counts) {
+  return measureOnly
+             ? TasksInParallel<WalkMode::Measure>(engine, target, memo, depth, id, nullptr, threads, noisy, counts)
+             : TasksInParallel<WalkMode::Direct>(engine, target, memo, depth, id, fit, threads, noisy, counts);
 }
 
 namespace {

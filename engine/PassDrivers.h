@@ -1,5 +1,6 @@
 // The passes on several threads: measuring with large groups as tasks,
-// drawing from the measuring pass's checkpoints, and the walk with noise.
+// drawing from the measuring pass's checkpoints, and passes in tasks (with
+// noise, or passing over whole expansions).
 // Each returns false where it cannot finish exactly; choosing them is PassPlan's job.
 #pragma once
 
@@ -23,7 +24,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
                        std::size_t threads, PassCounts& counts);
 bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit,
                     std::size_t threads, PassCounts& counts);
-bool NoisyInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                     bool measureOnly, const DirectRaster* fit, std::size_t threads, PassCounts& counts);
+bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+                     bool measureOnly, const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts);
 
 }  // namespace engine

@@ -7,6 +7,7 @@ const char* PathName(PassPath path) {
     case PassPath::Walker: return "Walker";
     case PassPath::NoisyThreads: return "NoisyThreads";
     case PassPath::NoisyTapes: return "NoisyTapes";
+    case PassPath::ExpansionTasks: return "ExpansionTasks";
     case PassPath::MeasureThreads: return "MeasureThreads";
     case PassPath::MeasureTapes: return "MeasureTapes";
     case PassPath::CallbackTapes: return "CallbackTapes";
@@ -26,6 +27,8 @@ bool PathFits(PassPath path, const PassFacts& f) {
     case PassPath::Walker: return true;
     case PassPath::NoisyThreads: return noisy;
     case PassPath::NoisyTapes: return noisy && f.NoiseFinite;
+    // Tasks draw into masks of their own, which hold no first segments.
+    case PassPath::ExpansionTasks: return plain && f.Summaries && (f.MeasureOnly || (f.Direct && !f.Stamps));
     case PassPath::MeasureThreads:
     case PassPath::MeasureTapes: return plain && f.MeasureOnly;
     case PassPath::CallbackTapes: return plain && !f.MeasureOnly;
@@ -36,15 +39,17 @@ bool PathFits(PassPath path, const PassFacts& f) {
 }
 
 PassPath ChoosePath(const PassFacts& f) {
-  // Threads only where the pass's moves pay for starting them and merging,
-  // and not where whole expansions are passed over: in order that is faster
-  // than threads walking every move.
-  const bool threads = f.Threads > 1 && !f.Summaries;
+  // Threads only where the pass's moves pay for starting them and merging.
+  // Where whole expansions are passed over, tasks do that on threads, and
+  // in order that is still faster than threads walking every move.
+  const bool threads = f.Threads > 1;
+  const bool walkEveryMove = threads && !f.Summaries;
   const PassPath byPreference[] = {
-      f.Threads > 1 ? PassPath::NoisyThreads : PassPath::NoisyTapes,
+      threads ? PassPath::NoisyThreads : PassPath::NoisyTapes,
       PassPath::NoisyTapes,
-      threads ? PassPath::MeasureThreads : PassPath::MeasureTapes,
-      threads ? PassPath::DrawThreads : PassPath::DrawTapes,
+      threads ? PassPath::ExpansionTasks : PassPath::MeasureTapes,
+      walkEveryMove ? PassPath::MeasureThreads : PassPath::MeasureTapes,
+      walkEveryMove ? PassPath::DrawThreads : PassPath::DrawTapes,
       PassPath::DrawTapes,
       // A target that takes each segment itself (mode 1, fitted points).
       PassPath::CallbackTapes,

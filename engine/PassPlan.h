@@ -10,6 +10,7 @@ enum class PassPath {
   Walker,          // the general token walk (beyond the memo, with steps that overflow)
   NoisyThreads,    // token walks with noise on several threads, large groups split off
   NoisyTapes,      // in order over the tapes, each move taking its random numbers and sines
+  ExpansionTasks,  // without noise, large groups as tasks on several threads, passing over whole expansions
   MeasureThreads,  // measuring on several threads, large groups as tasks
   MeasureTapes,    // measuring in order over the tapes
   CallbackTapes,   // drawing in order over the tapes, each segment through PlotSegment
@@ -27,7 +28,8 @@ struct PassFacts {
   bool NoiseFinite = true;
   bool Direct = false;       // the drawing pass may set the target's pixels itself
   bool Checkpoints = false;  // the measuring pass of this figure left checkpoints
-  bool Summaries = false;    // walks in order may pass over whole expansions (no noise)
+  bool Summaries = false;    // walks may pass over whole expansions (no noise)
+  bool Stamps = false;       // the drawing pass records each pixel's first segment
   std::size_t Threads = 1;   // threads worth starting for the pass's moves
 };
 

@@ -207,11 +207,10 @@ TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
     rtl::Bitmap8 canvas(400, 400);
     engine::BitmapTarget target(canvas);
     e.Turtle = {0, 0, s.StartAngle, 1.0};
-    // Without noise whole expansions are passed over in order, faster than threads.
-    const engine::PassPath measuring = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::MeasureTapes;
+    const engine::PassPath measuring = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::ExpansionTasks;
     EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, true).Path, measuring) << "noise " << noise;
     e.Turtle = {0, 0, s.StartAngle, 1.0};
-    const engine::PassPath drawing = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::DrawTapes;
+    const engine::PassPath drawing = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::ExpansionTasks;
     EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Path, drawing) << "noise " << noise;
   }
 }
@@ -289,7 +288,8 @@ TEST_P(ForcedPathTest, MatchesTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, ForcedPathTest,
                          testing::Values(engine::PassPath::Walker, engine::PassPath::NoisyThreads,
-                                         engine::PassPath::NoisyTapes, engine::PassPath::MeasureThreads,
+                                         engine::PassPath::NoisyTapes, engine::PassPath::ExpansionTasks,
+                                         engine::PassPath::MeasureThreads,
                                          engine::PassPath::MeasureTapes, engine::PassPath::CallbackTapes,
                                          engine::PassPath::DrawThreads, engine::PassPath::DrawTapes),
                          [](const testing::TestParamInfo<engine::PassPath>& info) {
