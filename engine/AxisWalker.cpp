@@ -16,17 +16,6 @@ constexpr std::uint64_t MaxTapeWalk = 64;
 // What one walker keeps of its own in front of the store.
 constexpr std::size_t MaxKnown = std::size_t(1) << 18, MaxCachedParts = std::size_t(1) << 18;
 
-std::uint64_t KeyOf(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
-  return ((std::uint64_t(slot) << 28 | std::uint64_t(id)) << 14 | std::uint64_t(code) << 2 |
-          std::uint64_t(axis) << 1 | bit) + 1;
-}
-
-std::uint64_t Mix(std::uint64_t key) {
-  key ^= key >> 31;
-  key *= 0x9e3779b97f4a7c15ull;
-  return key ^ (key >> 29);
-}
-
 // Takes the effect where it holds from walk.Value: the walk then stands at its end.
 bool Apply(const AxisEffect* e, AxisWalk& walk) {
   Binade b;
@@ -47,8 +36,8 @@ bool Apply(const AxisEffect* e, AxisWalk& walk) {
 const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
                                    std::uint32_t code, unsigned bit) {
   if (off_) return nullptr;
-  const std::uint64_t key = KeyOf(slot, id, axis, code, bit);
-  if (const AxisEffect* known = Lookup(key)) {
+  const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
+  if (const AxisEffect* known = known_.Find(key)) {
     ++hits_;
     return known;
   }
@@ -61,7 +50,7 @@ const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t de
   const AxisEffect* effect = store_.Find(slot, letter, depth, id, axis, code, bit, computed);
   computed_ += computed;
   hits_ += !computed;
-  if (effect != nullptr && knownCount_ < MaxKnown) Remember(key, effect);
+  if (effect != nullptr && known_.Size() < MaxKnown) known_.Add(key, effect);
   return effect;
 }
 
@@ -207,34 +196,6 @@ std::int32_t AxisWalker::TapeOf(int letter, std::int32_t depth, std::int32_t id)
   if (byId.size() <= std::size_t(id)) byId.resize(std::size_t(id) + 64, Unbuilt);
   if (byId[std::size_t(id)] == Unbuilt) byId[std::size_t(id)] = store_.TapeFor(letter, depth, id);
   return byId[std::size_t(id)];
-}
-
-const AxisEffect* AxisWalker::Lookup(std::uint64_t key) const {
-  if (known_.empty()) return nullptr;
-  const std::size_t mask = known_.size() - 1;
-  for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
-    if (known_[i].Key == key) return known_[i].Effect;
-    if (known_[i].Key == 0) return nullptr;
-  }
-}
-
-void AxisWalker::Remember(std::uint64_t key, const AxisEffect* effect) {
-  if (2 * (knownCount_ + 1) > known_.size()) {
-    std::vector<Known> grown(std::max<std::size_t>(1024, 2 * known_.size()), Known{0, nullptr});
-    const std::size_t mask = grown.size() - 1;
-    for (const Known& k : known_) {
-      if (k.Key == 0) continue;
-      std::size_t i = Mix(k.Key) & mask;
-      while (grown[i].Key != 0) i = (i + 1) & mask;
-      grown[i] = k;
-    }
-    known_ = std::move(grown);
-  }
-  const std::size_t mask = known_.size() - 1;
-  std::size_t i = Mix(key) & mask;
-  while (known_[i].Key != 0) i = (i + 1) & mask;
-  known_[i] = {key, effect};
-  ++knownCount_;
 }
 
 }  // namespace engine

@@ -54,18 +54,10 @@ class AxisWalker {
                                 std::uint32_t code, unsigned bit);
   bool PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list);
   std::int32_t TapeOf(int letter, std::int32_t depth, std::int32_t id);
-  const AxisEffect* Lookup(std::uint64_t key) const;
-  void Remember(std::uint64_t key, const AxisEffect* effect);
 
   FastMemo& memo_;
   ExpansionSummaries& store_;
-  // Effects known to this walker, open-addressed.
-  struct Known {
-    std::uint64_t Key;
-    const AxisEffect* Effect;
-  };
-  std::vector<Known> known_;
-  std::size_t knownCount_ = 0;
+  EffectIndex known_;  // effects this walker has met
   // Per part: its child's effect last met on each axis and last bit, and for which binade.
   struct PartCache {
     std::uint16_t Seen[2][2] = {{0, 0}, {0, 0}};

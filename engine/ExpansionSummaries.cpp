@@ -18,11 +18,6 @@ constexpr std::int64_t RequestBudget = std::int64_t(1) << 16;
 // Parts kept for all expansions.
 constexpr std::size_t MaxParts = std::size_t(1) << 20;
 
-std::uint64_t KeyOf(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
-  return ((std::uint64_t(slot) << 28 | std::uint64_t(id)) << 14 | std::uint64_t(code) << 2 |
-          std::uint64_t(axis) << 1 | bit) + 1;
-}
-
 std::uint64_t Mix(std::uint64_t key) {
   key ^= key >> 31;
   key *= 0x9e3779b97f4a7c15ull;
@@ -51,9 +46,9 @@ ExpansionSummaries::ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::si
 const AxisEffect* ExpansionSummaries::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id,
                                            Axis axis, std::uint32_t code, unsigned bit, bool& computed) {
   std::lock_guard<std::mutex> hold(lock_);
-  const std::uint64_t key = KeyOf(slot, id, axis, code, bit);
+  const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
   computed = false;
-  if (const AxisEffect* known = Lookup(key)) return known;
+  if (const AxisEffect* known = index_.Find(key)) return known;
   computed = true;
   budget_ = RequestBudget;
   return Get(slot, letter, depth, id, axis, code, bit);
@@ -74,9 +69,9 @@ std::int32_t ExpansionSummaries::TapeFor(int letter, std::int32_t depth, std::in
 
 const AxisEffect* ExpansionSummaries::Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id,
                                           Axis axis, std::uint32_t code, unsigned bit) {
-  const std::uint64_t key = KeyOf(slot, id, axis, code, bit);
-  if (const AxisEffect* known = Lookup(key)) return known;
-  if (size_ >= maxEntries_) return nullptr;
+  const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
+  if (const AxisEffect* known = index_.Find(key)) return known;
+  if (index_.Size() >= maxEntries_) return nullptr;
   AxisEffect effect;
   if (!Compute(letter, depth, id, axis, code, bit, effect)) return nullptr;
   return Insert(key, effect);
@@ -160,112 +155,73 @@ const ExpansionSummaries::PartList* ExpansionSummaries::PartsFor(int letter, std
 
 bool ExpansionSummaries::BuildParts(int letter, std::int32_t depth, std::int32_t id, std::vector<Part>& parts,
                                     std::int32_t& exit) {
-  const TokenProgram& program = memo_.Program();
-  const std::vector<Token>& tokens = program.Tokens();
-  const std::uint32_t base = program.Begin(letter), end = program.End(letter) - base;
-  const std::int32_t inner = depth - 1;
-  struct Open {
-    std::int32_t Id;
-    std::uint32_t Resume;
-  };
-  std::vector<Open> open;
-  std::int32_t current = id;
-  std::uint32_t pos = 0, count = 0;
-  auto close = [&] {
-    parts.push_back({PartPop, 0, false, 0});
-    current = open.back().Id, pos = open.back().Resume;
-    open.pop_back();
-    count = 0;
-  };
-  for (;;) {
-    if (pos >= end) {
-      if (open.empty()) break;
-      close();
-      continue;
+  struct Collector {
+    ExpansionSummaries& Store;
+    std::vector<Part>& Parts;
+    std::int32_t Child(int letter, std::int32_t depth, std::int32_t id) {
+      // Where the child ends: from its tape where it has one, else from its parts.
+      FastMemo& memo = Store.memo_;
+      const std::size_t slot = memo.Slot(letter, depth);
+      std::int32_t next = NoId;
+      if (memo.Tapeable(slot)) {
+        const std::int32_t tape = memo.TapeFor(letter, depth, id, true);
+        if (tape >= 0) next = memo.Tapes()[std::size_t(tape)].ExitId;
+      }
+      if (next < 0) {
+        const PartList* list = Store.PartsFor(letter, depth, id);
+        if (list == nullptr) return NoId;
+        next = list->ExitId;
+      }
+      if (memo.Effect(slot) != EffectTurnsOnly) Parts.push_back({PartChild, std::uint8_t(letter), false, id});
+      return next;
     }
-    const Token& t = tokens[base + pos++];
-    switch (t.Kind) {
-      case TokenKind::Letter:
-        if (inner > 0) {
-          const std::size_t child = memo_.Slot(t.Letter, inner);
-          const std::uint8_t effect = memo_.Effect(child);
-          if (effect == EffectNone) break;
-          std::int32_t next = NoId;
-          if (memo_.Tapeable(child)) {
-            const std::int32_t tape = memo_.TapeFor(t.Letter, inner, current, true);
-            if (tape >= 0) next = memo_.Tapes()[std::size_t(tape)].ExitId;
-          }
-          if (next < 0) {
-            const PartList* list = PartsFor(t.Letter, inner, current);
-            if (list == nullptr) return false;
-            next = list->ExitId;
-          }
-          if (effect != EffectTurnsOnly) parts.push_back({PartChild, t.Letter, false, current});
-          current = next;
-        } else if (t.Move != LetterMove::None) {
-          parts.push_back({PartMove, 0, t.Move == LetterMove::Draw, current});
-        }
-        break;
-      case TokenKind::Bar:
-        parts.push_back({PartMove, 0, true, current});
-        break;
-      case TokenKind::Digits:
-        count = count * t.A + t.B;
-        break;
-      case TokenKind::Plus:
-      case TokenKind::Minus:
-        current = memo_.Headings().Turn(current, count, t.Kind == TokenKind::Plus, memo_.TurnAngle(), true);
-        if (current < 0) return false;  // the walk raises the overflow there
-        count = 0;
-        break;
-      case TokenKind::Open:
-        open.push_back({current, std::min(t.A + 1, end)});
-        parts.push_back({PartPush, 0, false, 0});
-        count = 0;
-        break;
-      case TokenKind::Close:
-        if (open.empty()) pos = end;  // ends the expansion
-        else close();
-        break;
+    bool Move(bool draw, std::int32_t id) {
+      Parts.push_back({PartMove, 0, draw, id});
+      return true;
     }
-  }
-  exit = current;
-  return true;
-}
-
-const AxisEffect* ExpansionSummaries::Lookup(std::uint64_t key) const {
-  if (index_.empty()) return nullptr;
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
-    if (index_[i].Key == key) return index_[i].Effect;
-    if (index_[i].Key == 0) return nullptr;
-  }
+    bool Open() {
+      Parts.push_back({PartPush, 0, false, 0});
+      return true;
+    }
+    bool Close() {
+      Parts.push_back({PartPop, 0, false, 0});
+      return true;
+    }
+  } collector{*this, parts};
+  return memo_.ReadBody(letter, depth, id, collector, exit);
 }
 
 const AxisEffect* ExpansionSummaries::Insert(std::uint64_t key, const AxisEffect& effect) {
-  if (2 * (size_ + 1) > index_.size()) Grow();
-  if ((size_ >> BlockBits) >= blocks_.size())
-    blocks_.push_back(std::make_unique<AxisEffect[]>(std::size_t(1) << BlockBits));
-  AxisEffect* stored = &blocks_[size_ >> BlockBits][size_ & ((std::size_t(1) << BlockBits) - 1)];
+  const std::size_t n = index_.Size();
+  if ((n >> BlockBits) >= blocks_.size()) blocks_.push_back(std::make_unique<AxisEffect[]>(std::size_t(1) << BlockBits));
+  AxisEffect* stored = &blocks_[n >> BlockBits][n & ((std::size_t(1) << BlockBits) - 1)];
   *stored = effect;
-  ++size_;
-  const std::size_t mask = index_.size() - 1;
-  std::size_t i = Mix(key) & mask;
-  while (index_[i].Key != 0) i = (i + 1) & mask;
-  index_[i] = {key, stored};
+  index_.Add(key, stored);
   return stored;
 }
 
-void ExpansionSummaries::Grow() {
-  std::vector<IndexSlot> index(std::max<std::size_t>(1024, 2 * index_.size()), IndexSlot{0, nullptr});
-  const std::size_t mask = index.size() - 1;
-  for (const IndexSlot& entry : index_) {
-    if (entry.Key == 0) continue;
-    std::size_t i = Mix(entry.Key) & mask;
-    while (index[i].Key != 0) i = (i + 1) & mask;
-    index[i] = entry;
+const AxisEffect* EffectIndex::Find(std::uint64_t key) const {
+  if (entries_.empty()) return nullptr;
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+    if (entries_[i].Key == key) return entries_[i].Effect;
+    if (entries_[i].Key == 0) return nullptr;
   }
-  index_ = std::move(index);
+}
+
+void EffectIndex::Add(std::uint64_t key, const AxisEffect* effect) {
+  if (2 * (count_ + 1) > entries_.size()) {
+    std::vector<Entry> grown(std::max<std::size_t>(1024, 2 * entries_.size()), Entry{0, nullptr});
+    std::swap(grown, entries_);
+    count_ = 0;
+    for (const Entry& e : grown)
+      if (e.Key != 0) Add(e.Key, e.Effect);
+  }
+  const std::size_t mask = entries_.size() - 1;
+  std::size_t i = Mix(key) & mask;
+  while (entries_[i].Key != 0) i = (i + 1) & mask;
+  entries_[i] = {key, effect};
+  ++count_;
 }
 
 }  // namespace engine

@@ -75,6 +75,26 @@ struct Binade {
 // last bit is the given one; false when the step may leave the binade.
 bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int64_t& increment);
 
+// Effects by key (slot, heading, axis, binade, last bit), open-addressed.
+class EffectIndex {
+ public:
+  static std::uint64_t Key(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
+    return ((std::uint64_t(slot) << 28 | std::uint64_t(id)) << 14 | std::uint64_t(code) << 2 |
+            std::uint64_t(axis) << 1 | bit) + 1;  // never 0, which marks a free place
+  }
+  const AxisEffect* Find(std::uint64_t key) const;
+  void Add(std::uint64_t key, const AxisEffect* effect);
+  std::size_t Size() const { return count_; }
+
+ private:
+  struct Entry {
+    std::uint64_t Key;
+    const AxisEffect* Effect;
+  };
+  std::vector<Entry> entries_;
+  std::size_t count_ = 0;
+};
+
 // The effects of one pass's expansions and the parts they are made of: the
 // store that the walks of every thread share. Its calls take the memo's lock
 // (which also guards the memo's own tables), so threads ask it only on a miss
@@ -127,22 +147,15 @@ class ExpansionSummaries {
   // The effect from the parts in the integer model. False when it cannot be had now.
   bool Compute(int letter, std::int32_t depth, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit,
                AxisEffect& effect);
-  const AxisEffect* Lookup(std::uint64_t key) const;
   const AxisEffect* Insert(std::uint64_t key, const AxisEffect& effect);
-  void Grow();
 
   FastMemo& memo_;
   std::mutex& lock_;
   std::size_t maxEntries_;
-  // Entries in blocks that never move, found through an open-addressed index.
+  // Effects in blocks that never move, found through the index.
   static constexpr int BlockBits = 10;
   std::vector<std::unique_ptr<AxisEffect[]>> blocks_;
-  std::size_t size_ = 0;
-  struct IndexSlot {
-    std::uint64_t Key;
-    const AxisEffect* Effect;
-  };
-  std::vector<IndexSlot> index_;
+  EffectIndex index_;
   std::int64_t budget_ = 0;  // work left for the request in progress
   std::vector<Part> parts_;
   std::vector<PartList> lists_;

@@ -173,87 +173,43 @@ std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
   if (ops_.size() + MaxTapeOps > MaxArenaOps || tapes_.size() >= MaxTapes ||
       packedOps_.size() + 2 * MaxTapeOps + 1 > packedOps_.capacity())
     return Failed;
-  const auto& tokens = program_.Tokens();
-  const std::uint32_t base = program_.Begin(letter), end = program_.End(letter) - base;
   const std::int32_t level = depth_ - depth + 1;  // of the body
-  const double turnAngle = turnAngle_;
-  std::vector<std::uint32_t> ops;
-  struct Open {
-    std::int32_t Id;
-    std::uint32_t Resume;
-  };
-  std::vector<Open> open;
-  std::uint32_t pos = 0, count = 0;
-  std::uint64_t moves = 0, segments = 0;
+  // The ops of the body: the tapes of its expansions copied in.
+  struct Recorder {
+    FastMemo& Memo;
+    std::int32_t Level;
+    std::vector<std::uint32_t> Ops;
+    std::uint64_t Moves = 0, Segments = 0;
+    std::int32_t Child(int letter, std::int32_t depth, std::int32_t id) {
+      const std::int32_t child = Memo.TapeFor(letter, depth, id, true);
+      if (child < 0) return Failed;
+      const Tape c = Memo.tapes_[std::size_t(child)];
+      Ops.insert(Ops.end(), Memo.ops_.begin() + c.Offset, Memo.ops_.begin() + c.Offset + c.Length);
+      Moves += c.Moves;
+      Segments += c.Segments;
+      return Ops.size() > MaxTapeOps ? Failed : c.ExitId;
+    }
+    bool Move(bool draw, std::int32_t id) {
+      const std::int32_t step = Memo.StepFor(Level, id, true);
+      if (step < 0) return false;
+      Ops.push_back((draw ? OpDraw : OpMove) | std::uint32_t(step) << 2);
+      ++Moves;
+      Segments += draw;
+      return Ops.size() <= MaxTapeOps;
+    }
+    bool Open() {
+      Ops.push_back(OpPush);
+      return Ops.size() <= MaxTapeOps;
+    }
+    bool Close() {
+      Ops.push_back(OpPop);
+      return Ops.size() <= MaxTapeOps;
+    }
+  } recorder{*this, level, {}};
   std::int32_t current = id;
-  for (;;) {
-    if (pos >= end) {
-      if (open.empty()) break;
-      ops.push_back(OpPop);
-      current = open.back().Id;
-      pos = open.back().Resume;
-      open.pop_back();
-      count = 0;
-      continue;
-    }
-    const Token& t = tokens[base + pos++];
-    switch (t.Kind) {
-      case TokenKind::Letter: {
-        if (depth - 1 > 0) {
-          if (!effect_[Slot(t.Letter, depth - 1)]) break;
-          const std::int32_t child = TapeFor(t.Letter, depth - 1, current, true);
-          if (child < 0) return Failed;
-          const Tape c = tapes_[std::size_t(child)];
-          ops.insert(ops.end(), ops_.begin() + c.Offset, ops_.begin() + c.Offset + c.Length);
-          current = c.ExitId;
-          moves += c.Moves;
-          segments += c.Segments;
-        } else if (t.Move != LetterMove::None) {
-          const std::int32_t step = StepFor(level, current, true);
-          if (step < 0) return Failed;
-          const bool draw = t.Move == LetterMove::Draw;
-          ops.push_back((draw ? OpDraw : OpMove) | std::uint32_t(step) << 2);
-          ++moves;
-          segments += draw;
-        }
-        break;
-      }
-      case TokenKind::Bar: {
-        const std::int32_t step = StepFor(level, current, true);
-        if (step < 0) return Failed;
-        ops.push_back(OpDraw | std::uint32_t(step) << 2);
-        ++moves;
-        ++segments;
-        break;
-      }
-      case TokenKind::Digits:
-        count = count * t.A + t.B;
-        break;
-      case TokenKind::Plus:
-      case TokenKind::Minus:
-        current = headings_.Turn(current, count, t.Kind == TokenKind::Plus, turnAngle, true);
-        if (current < 0) return Failed;
-        count = 0;
-        break;
-      case TokenKind::Open:
-        open.push_back({current, std::min(t.A + 1, end)});
-        ops.push_back(OpPush);
-        count = 0;
-        break;
-      case TokenKind::Close:
-        if (open.empty()) {
-          pos = end;  // ends the expansion
-        } else {
-          ops.push_back(OpPop);
-          current = open.back().Id;
-          pos = open.back().Resume;
-          open.pop_back();
-          count = 0;
-        }
-        break;
-    }
-    if (ops.size() > MaxTapeOps) return Failed;
-  }
+  if (!ReadBody(letter, depth, id, recorder, current)) return Failed;
+  const std::vector<std::uint32_t>& ops = recorder.Ops;
+  const std::uint64_t moves = recorder.Moves, segments = recorder.Segments;
   if (ops_.size() + ops.size() > MaxArenaOps || tapes_.size() >= MaxTapes) return Failed;
   if (packedOps_.size() + 2 * ops.size() + 1 > packedOps_.capacity()) return Failed;
   const std::size_t packedStart = packedOps_.size();

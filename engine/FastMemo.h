@@ -166,6 +166,14 @@ class FastMemo {
   // Failed when it cannot be recorded (too large, or the tables are full).
   std::int32_t TapeFor(int letter, std::int32_t depth, std::int32_t id, bool mayAdd);
 
+  // Reads the body of letter at depth once from heading id, turns done:
+  // the one reading of a body's tokens that tapes and parts share. The sink
+  // gets sink.Child(letter, depth, id), which returns the heading after that
+  // expansion (negative: give up), and sink.Move(draw, id), sink.Open(),
+  // sink.Close(), which return false to give up. exit: the heading at the end.
+  template <typename Sink>
+  bool ReadBody(int letter, std::int32_t depth, std::int32_t id, Sink& sink, std::int32_t& exit);
+
   MeasuredPass Measured;
   // Set when a walk passed over turns that no move follows: the pass's final
   // heading is then not the interpreter's (nothing drawn depends on it).
@@ -217,5 +225,66 @@ class FastMemo {
   ExpansionSummaries summaries_;
   std::vector<std::unique_ptr<AxisWalker>> walkers_;
 };
+
+template <typename Sink>
+bool FastMemo::ReadBody(int letter, std::int32_t depth, std::int32_t id, Sink& sink, std::int32_t& exit) {
+  const auto& tokens = program_.Tokens();
+  const std::uint32_t base = program_.Begin(letter), end = program_.End(letter) - base;
+  struct Open {
+    std::int32_t Id;
+    std::uint32_t Resume;
+  };
+  std::vector<Open> open;
+  std::uint32_t pos = 0, count = 0;
+  std::int32_t current = id;
+  auto close = [&] {
+    current = open.back().Id, pos = open.back().Resume;
+    open.pop_back();
+    count = 0;
+    return sink.Close();
+  };
+  for (;;) {
+    if (pos >= end) {
+      if (open.empty()) break;
+      if (!close()) return false;
+      continue;
+    }
+    const Token& t = tokens[base + pos++];
+    switch (t.Kind) {
+      case TokenKind::Letter:
+        if (depth - 1 > 0) {
+          if (effect_[Slot(t.Letter, depth - 1)] == EffectNone) break;
+          current = sink.Child(t.Letter, depth - 1, current);
+          if (current < 0) return false;
+        } else if (t.Move != LetterMove::None && !sink.Move(t.Move == LetterMove::Draw, current)) {
+          return false;
+        }
+        break;
+      case TokenKind::Bar:
+        if (!sink.Move(true, current)) return false;
+        break;
+      case TokenKind::Digits:
+        count = count * t.A + t.B;
+        break;
+      case TokenKind::Plus:
+      case TokenKind::Minus:
+        current = headings_.Turn(current, count, t.Kind == TokenKind::Plus, turnAngle_, true);
+        if (current < 0) return false;  // an overflow: the walk raises it there
+        count = 0;
+        break;
+      case TokenKind::Open:
+        open.push_back({current, std::min(t.A + 1, end)});
+        count = 0;
+        if (!sink.Open()) return false;
+        break;
+      case TokenKind::Close:
+        if (open.empty()) pos = end;  // ends the expansion
+        else if (!close()) return false;
+        break;
+    }
+  }
+  exit = current;
+  return true;
+}
 
 }  // namespace engine
