@@ -13,8 +13,6 @@ namespace {
 // Expansions of up to so many moves that cross a binade replay their tape for
 // the axis instead of looking up their parts. Bench row: "full Draw, depth 14, 1 thread".
 constexpr std::uint64_t MaxTapeWalk = 64;
-// What one walker keeps of its own in front of the store.
-constexpr std::size_t MaxKnown = std::size_t(1) << 18, MaxCachedParts = std::size_t(1) << 18;
 
 // Takes the effect where it holds from walk.Value: the walk then stands at its end.
 bool Apply(const AxisEffect* e, AxisWalk& walk) {
@@ -37,9 +35,9 @@ const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t de
                                    std::uint32_t code, unsigned bit) {
   if (off_) return nullptr;
   const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
-  if (const AxisEffect* known = known_.Find(key)) {
+  if (const AxisEffect* const* known = effects_.Find(key)) {
     ++hits_;
-    return known;
+    return *known;
   }
   // Most of what is computed must come back, or the effects only cost.
   if (computed_ >= 4096 && hits_ < computed_) {
@@ -50,7 +48,7 @@ const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t de
   const AxisEffect* effect = store_.Find(slot, letter, depth, id, axis, code, bit, computed);
   computed_ += computed;
   hits_ += !computed;
-  if (effect != nullptr && known_.Size() < MaxKnown) known_.Add(key, effect);
+  if (effect != nullptr) effects_.Put(key, effect);
   return effect;
 }
 
@@ -76,23 +74,6 @@ bool AxisWalker::WalkFrom(int letter, std::int32_t depth, std::int32_t id, Axis 
   return PartsOf(letter, depth, id, list) && WalkParts(list, depth, axis, walk, stop);
 }
 
-const AxisEffect* AxisWalker::ChildEffect(std::uint32_t i, std::size_t slot, const Part& part, std::int32_t depth,
-                                          Axis axis, std::uint32_t code, unsigned bit) {
-  if (i >= MaxCachedParts) return Find(slot, part.Letter, depth - 1, part.Id, axis, code, bit);
-  // The same part is often met again in the same binade.
-  if (partCache_.size() <= i) partCache_.resize(std::max<std::size_t>(2 * partCache_.size(), i + 1024));
-  PartCache& cache = partCache_[i];
-  const int a = int(axis);
-  const std::uint16_t seen = std::uint16_t(code + 1);
-  if (cache.Seen[a][bit] == seen) {
-    ++hits_;
-    return cache.Effect[a][bit];
-  }
-  const AxisEffect* effect = Find(slot, part.Letter, depth - 1, part.Id, axis, code, bit);
-  if (effect != nullptr) cache.Seen[a][bit] = seen, cache.Effect[a][bit] = effect;
-  return effect;
-}
-
 bool AxisWalker::WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop) {
   const long double step = memo_.StepTable()[std::size_t(memo_.Depth() - depth + 1)];
   const HeadingTable& headings = memo_.Headings();
@@ -107,7 +88,7 @@ bool AxisWalker::WalkParts(const PartList& list, std::int32_t depth, Axis axis, 
         const AxisEffect* effect = nullptr;
         Binade b;
         if (memo_.ExpansionMoves(child) >= ExpansionSummaries::MinMoves && Binade::Of(walk.Value, b))
-          effect = ChildEffect(i, child, part, depth, axis, b.Code, b.LastBit());
+          effect = Find(child, part.Letter, depth - 1, part.Id, axis, b.Code, b.LastBit());
         if (!WalkFrom(part.Letter, depth - 1, part.Id, axis, effect, walk, stop)) {
           groups_.resize(base);
           return false;
@@ -179,23 +160,22 @@ bool AxisWalker::WalkTape(const Tape& tape, Axis axis, AxisWalk& walk) {
 }
 
 bool AxisWalker::PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list) {
-  const std::size_t slot = memo_.Slot(letter, depth);
-  if (lists_.size() <= slot) lists_.resize(slot + 1);
-  std::vector<KnownList>& byId = lists_[slot];
-  if (byId.size() <= std::size_t(id)) byId.resize(std::size_t(id) + 64);
-  KnownList& known = byId[std::size_t(id)];
-  if (known.State == 0) known.State = store_.Parts(letter, depth, id, known.List) ? 1 : -1;
-  list = known.List;
-  return known.State > 0;
+  const std::uint64_t key = (std::uint64_t(memo_.Slot(letter, depth)) << 28 | std::uint64_t(id)) + 1;
+  if (const KnownList* known = lists_.Find(key)) {
+    list = known->List;
+    return known->Known;
+  }
+  const bool found = store_.Parts(letter, depth, id, list);
+  lists_.Put(key, {list, found});
+  return found;
 }
 
 std::int32_t AxisWalker::TapeOf(int letter, std::int32_t depth, std::int32_t id) {
-  const std::size_t slot = memo_.Slot(letter, depth);
-  if (tapes_.size() <= slot) tapes_.resize(slot + 1);
-  std::vector<std::int32_t>& byId = tapes_[slot];
-  if (byId.size() <= std::size_t(id)) byId.resize(std::size_t(id) + 64, Unbuilt);
-  if (byId[std::size_t(id)] == Unbuilt) byId[std::size_t(id)] = store_.TapeFor(letter, depth, id);
-  return byId[std::size_t(id)];
+  const std::uint64_t key = (std::uint64_t(memo_.Slot(letter, depth)) << 28 | std::uint64_t(id)) + 1;
+  if (const std::int32_t* known = tapes_.Find(key)) return *known;
+  const std::int32_t tape = store_.TapeFor(letter, depth, id);
+  tapes_.Put(key, tape);
+  return tape;
 }
 
 }  // namespace engine

@@ -26,6 +26,29 @@ struct AxisWalk {
   std::int32_t ExitId = 0;
 };
 
+// A cache of fixed size in front of a larger table: one place per hash of the
+// key, the last value put there kept with its key (0: none).
+template <typename Value, int Bits>
+class TaggedCache {
+ public:
+  const Value* Find(std::uint64_t key) const {
+    const std::size_t i = Place(key);
+    return keys_[i] == key ? &values_[i] : nullptr;
+  }
+  void Put(std::uint64_t key, const Value& value) {
+    const std::size_t i = Place(key);
+    keys_[i] = key;
+    values_[i] = value;
+  }
+
+ private:
+  static std::size_t Place(std::uint64_t key) {
+    return std::size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - Bits));
+  }
+  std::vector<std::uint64_t> keys_ = std::vector<std::uint64_t>(std::size_t(1) << Bits, 0);
+  std::vector<Value> values_ = std::vector<Value>(std::size_t(1) << Bits);
+};
+
 class AxisWalker {
  public:
   AxisWalker(FastMemo& memo, ExpansionSummaries& store) : memo_(memo), store_(store) {}
@@ -49,28 +72,20 @@ class AxisWalker {
                 AxisWalk& walk, StopCheck& stop);
   bool WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop);
   bool WalkTape(const Tape& tape, Axis axis, AxisWalk& walk);
-  // The child effect of part i from a binade and last bit, through the part's cache.
-  const AxisEffect* ChildEffect(std::uint32_t i, std::size_t slot, const Part& part, std::int32_t depth, Axis axis,
-                                std::uint32_t code, unsigned bit);
   bool PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list);
   std::int32_t TapeOf(int letter, std::int32_t depth, std::int32_t id);
 
   FastMemo& memo_;
   ExpansionSummaries& store_;
-  EffectIndex known_;  // effects this walker has met
-  // Per part: its child's effect last met on each axis and last bit, and for which binade.
-  struct PartCache {
-    std::uint16_t Seen[2][2] = {{0, 0}, {0, 0}};
-    const AxisEffect* Effect[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
-  };
-  std::vector<PartCache> partCache_;
-  // Part lists and tapes by slot, then heading.
+  // What this walker met last, in caches of fixed size: the store takes a
+  // lock, and threads each keep their own. Bench row: "full Draw, depth 14, all cores".
+  TaggedCache<const AxisEffect*, 16> effects_;
   struct KnownList {
     PartList List{};
-    std::int8_t State = 0;  // 0 not asked yet, 1 known, -1 none
+    bool Known = false;  // false: the expansion has no parts
   };
-  std::vector<std::vector<KnownList>> lists_;
-  std::vector<std::vector<std::int32_t>> tapes_;  // Unbuilt: not asked yet
+  TaggedCache<KnownList, 13> lists_;
+  TaggedCache<std::int32_t, 13> tapes_;
   // How the effects pay: a figure whose headings never repeat computes
   // effects it never uses again; then the walker stops asking.
   std::uint64_t hits_ = 0, computed_ = 0;

@@ -210,7 +210,7 @@ const AxisEffect* EffectIndex::Find(std::uint64_t key) const {
 }
 
 void EffectIndex::Add(std::uint64_t key, const AxisEffect* effect) {
-  if (2 * (count_ + 1) > entries_.size()) {
+  if (4 * (count_ + 1) > 3 * entries_.size()) {  // three quarters full at most
     std::vector<Entry> grown(std::max<std::size_t>(1024, 2 * entries_.size()), Entry{0, nullptr});
     std::swap(grown, entries_);
     count_ = 0;
