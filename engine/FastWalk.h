@@ -196,16 +196,26 @@ class FastWalk {
     throw Error();
   }
 
+  // Walks that build while others walk ask the memo under its lock, and
+  // first their own caches of what they asked: tapes and turns come back.
   std::int32_t TapeFor(int letter, std::int32_t depth) {
     if (!locked_) return memo_.TapeFor(letter, depth, Id, build_);
+    const std::uint64_t key = (std::uint64_t(memo_.Slot(letter, depth)) << 28 | std::uint64_t(Id)) + 1;
+    if (const std::int32_t* known = cache_->Tapes.Find(key)) return *known;
     std::lock_guard<std::mutex> lock(memo_.Lock());
-    return memo_.TapeFor(letter, depth, Id, true);
+    const std::int32_t tape = memo_.TapeFor(letter, depth, Id, true);
+    cache_->Tapes.Put(key, tape);
+    return tape;
   }
 
   std::int32_t Turn(std::uint32_t count, bool plus, double turnAngle) {
     if (!locked_) return memo_.Headings().Turn(Id, count, plus, turnAngle, build_);
+    const std::uint64_t key = (std::uint64_t(Id) << 33 | std::uint64_t(count) << 1 | plus) + 1;
+    if (const std::int32_t* known = cache_->Turns.Find(key)) return *known;
     std::lock_guard<std::mutex> lock(memo_.Lock());
-    return memo_.Headings().Turn(Id, count, plus, turnAngle, true);
+    const std::int32_t next = memo_.Headings().Turn(Id, count, plus, turnAngle, true);
+    cache_->Turns.Put(key, next);
+    return next;
   }
 
   void TakeCheckpoint() {
@@ -451,6 +461,10 @@ class FastWalk {
   // The position stacks of packed ops, with room for the three copies above the top.
   std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
   AxisWalker* summaries_ = nullptr;
+  struct LockedCache {
+    TaggedCache<std::int32_t, 12> Tapes, Turns;
+  };
+  std::unique_ptr<LockedCache> cache_ = locked_ ? std::make_unique<LockedCache>() : nullptr;
   std::uint64_t nextCheckpoint_ = 0;
   std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
 };
