@@ -26,27 +26,37 @@ struct AxisWalk {
   std::int32_t ExitId = 0;
 };
 
-// A cache of fixed size in front of a larger table: one place per hash of the
-// key, the last value put there kept with its key (0: none).
-template <typename Value, int Bits>
+// A cache in front of a larger table: one place per hash of the key, the
+// last value put there kept with its key (0: none). It starts small and
+// grows, up to 2^MaxBits places, when misses show it is too small.
+template <typename Value, int MaxBits>
 class TaggedCache {
  public:
-  const Value* Find(std::uint64_t key) const {
+  const Value* Find(std::uint64_t key) {
     const std::size_t i = Place(key);
-    return keys_[i] == key ? &values_[i] : nullptr;
+    if (i < keys_.size() && keys_[i] == key) return &values_[i];
+    if (++misses_ > 4 * keys_.size() && bits_ < MaxBits) Grow();
+    return nullptr;
   }
   void Put(std::uint64_t key, const Value& value) {
+    if (keys_.empty()) Grow();
     const std::size_t i = Place(key);
     keys_[i] = key;
     values_[i] = value;
   }
 
  private:
-  static std::size_t Place(std::uint64_t key) {
-    return std::size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - Bits));
+  std::size_t Place(std::uint64_t key) const { return std::size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - bits_)); }
+  void Grow() {
+    bits_ = keys_.empty() ? 10 : bits_ + 1;  // what it held is dropped: it comes back
+    keys_.assign(std::size_t(1) << bits_, 0);
+    values_.assign(keys_.size(), Value{});
+    misses_ = 0;
   }
-  std::vector<std::uint64_t> keys_ = std::vector<std::uint64_t>(std::size_t(1) << Bits, 0);
-  std::vector<Value> values_ = std::vector<Value>(std::size_t(1) << Bits);
+  int bits_ = 10;
+  std::size_t misses_ = 0;
+  std::vector<std::uint64_t> keys_;
+  std::vector<Value> values_;
 };
 
 class AxisWalker {
@@ -77,7 +87,7 @@ class AxisWalker {
 
   FastMemo& memo_;
   ExpansionSummaries& store_;
-  // What this walker met last, in caches of fixed size: the store takes a
+  // What this walker met last, in caches of bounded size: the store takes a
   // lock, and threads each keep their own. Bench row: "full Draw, depth 14, all cores".
   TaggedCache<const AxisEffect*, 16> effects_;
   struct KnownList {
