@@ -299,95 +299,21 @@ class FastWalk {
     }
   }
 
-  // Passes over the expansion of letter at depth as a whole where its effect
-  // on both axes is known from where the walk stands and nothing it draws is
-  // new: the pixels it may reach are one pixel, or all set already.
-  bool Summarized(std::size_t slot, int letter, std::int32_t depth) {
-    const std::uint64_t moves = memo_.ExpansionMoves(slot);
-    if (moves > StopAt - Moves) return false;  // a chunk ends exactly at its stop
-    AxisWalk wx, wy;
-    const AxisEffect *ex = nullptr, *ey = nullptr;
-    const bool hx = Effect(slot, letter, depth, Axis::X, X, wx, ex);
-    const bool hy = Effect(slot, letter, depth, Axis::Y, Y, wy, ey);
-    if (!hx || !hy) {
-      // Where an axis crosses a binade, that axis alone walks the expansion:
-      // measuring always; drawing where the pixels it may reach look set.
-      if constexpr (M != WalkMode::Measure) {
-        if (!LooksDone(ex, ey)) return false;
-      }
-      if (!hx && !summaries_->Walk(letter, depth, Id, Axis::X, wx, stop_)) return false;
-      if (!hy && !summaries_->Walk(letter, depth, Id, Axis::Y, wy, stop_)) return false;
-    }
-    if (wx.Drew) {
-      if constexpr (M == WalkMode::Measure) {
-        Box.MaxX = std::max(Box.MaxX, wx.DrawMax);
-        Box.MaxY = std::max(Box.MaxY, wy.DrawMax);
-        Box.MinX = std::min(Box.MinX, wx.DrawMin);
-        Box.MinY = std::min(Box.MinY, wy.DrawMin);
-      } else if (!NothingNew(wx.DrawMin, wx.DrawMax, wy.DrawMin, wy.DrawMax)) {
-        return false;
-      }
-    }
-    X = wx.Value;
-    Y = wy.Value;
-    Id = wx.ExitId;
-    Moves += moves;
-    Segments += memo_.ExpansionSegments(slot);
-    return true;
-  }
-
+  // Passing over whole expansions (WholeExpansions.h): where the effect of
+  // the expansion of letter at depth on both axes is known from where the walk
+  // stands (or one axis walks it alone) and, drawing, nothing it draws is new.
+  bool Summarized(std::size_t slot, int letter, std::int32_t depth);
   // Whether the effect on one axis holds from value; walk then stands for
   // it, else walk holds only the start. effect: what was found, held or not.
   bool Effect(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
-              const AxisEffect*& effect) {
-    walk.Value = value;
-    Binade b;
-    if (!Binade::Of(value, b)) return false;
-    const AxisEffect* e = summaries_->Find(slot, letter, depth, Id, axis, b.Code, b.LastBit());
-    effect = e;
-    if (e == nullptr || !e->Usable || !b.Holds(*e)) return false;
-    walk = {b.Value(b.Mantissa + e->Offset), b.Min(e->DrawLo, e->DrawHi), b.Max(e->DrawLo, e->DrawHi), e->Draws(),
-            e->ExitId};
-    return true;
-  }
-
+              const AxisEffect*& effect);
   // Whether the pixels an expansion may reach look set, judged from its
-  // effects in the binades of the walk's position, though the walk leaves
-  // them (a pixel of margin): then its axes are worth walking to know.
-  bool LooksDone(const AxisEffect* ex, const AxisEffect* ey) const {
-    if (ex == nullptr || ey == nullptr || !ex->Usable || !ey->Usable) return false;
-    if (!ex->Draws()) return true;
-    Binade bx, by;
-    Binade::Of(X, bx);
-    Binade::Of(Y, by);
-    const Fit& r = Raster;
-    return NothingNew(r.Column(bx.Near(ex->DrawLo, ex->DrawHi, false)) - 1, r.Column(bx.Near(ex->DrawLo, ex->DrawHi, true)) + 1,
-                      r.Row(by.Near(ey->DrawLo, ey->DrawHi, true)) - 1, r.Row(by.Near(ey->DrawLo, ey->DrawHi, false)) + 1, false);
-  }
-
-  // Whether segments with ends in the given box can set no pixel that is not
-  // set already (beyond the raster counts as set: lines are clipped there).
-  bool NothingNew(double minX, double maxX, double minY, double maxY) const {
-    const Fit& r = Raster;
-    return NothingNew(r.Column(minX), r.Column(maxX), r.Row(maxY), r.Row(minY), true);
-  }
-  // The same over the pixel rectangle c1 .. c2, r1 .. r2; with one pixel,
-  // nothing new when segments from a pixel to itself are all it can hold.
-  bool NothingNew(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2, bool exact) const {
-    const Fit& r = Raster;
-    if (exact && c1 == c2 && r1 == r2) return true;  // every segment from a pixel to itself
-    if (std::int64_t(c2 - c1 + 1) * (r2 - r1 + 1) > MaxCheckedPixels) return false;
-    for (std::int32_t row = std::max(r1, 0); row <= std::min(r2, r.Height - 1); ++row)
-      for (std::int32_t column = std::max(c1, 0); column <= std::min(c2, r.Width - 1); ++column) {
-        const std::size_t at = std::size_t(row) * std::size_t(r.Width) + std::size_t(column);
-        if constexpr (M == WalkMode::Stamp) {
-          if (r.Stamps[at] >= Segments) return false;  // unset, or set by a later segment on another thread
-        } else if (r.Pixels[at] != r.Value) {
-          return false;
-        }
-      }
-    return true;
-  }
+  // effects though the walk leaves their binades: then its axes are worth walking.
+  bool LooksDone(const AxisEffect* ex, const AxisEffect* ey) const;
+  // Whether segments with ends in the given box, or in the pixel rectangle
+  // c1 .. c2, r1 .. r2, can set no pixel that is not set already.
+  bool NothingNew(double minX, double maxX, double minY, double maxY) const;
+  bool NothingNew(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2, bool exact) const;
   static constexpr std::int64_t MaxCheckedPixels = 64;
 
   // After a tape replayed without a fault: the walk stands where it ended.
@@ -487,3 +413,4 @@ void StartWalk(FastWalk<M>& walk, const Engine& engine, const FastMemo& memo, st
 }  // namespace engine
 
 #include "engine/TapeLoops.h"
+#include "engine/WholeExpansions.h"
