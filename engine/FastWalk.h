@@ -314,7 +314,17 @@ class FastWalk {
   // c1 .. c2, r1 .. r2, can set no pixel that is not set already.
   bool NothingNew(double minX, double maxX, double minY, double maxY) const;
   bool NothingNew(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2, bool exact) const;
-  static constexpr std::int64_t MaxCheckedPixels = 64;
+  static constexpr std::int64_t MaxCheckedPixels = 64 * 64;
+  // Whether a pixel holds what this pass sets there: the colour, or a first
+  // segment before the next one (a later one may come from another thread).
+  bool IsSet(std::size_t at) const {
+    if constexpr (M == WalkMode::Stamp) return Raster.Stamps[at] < Segments;
+    else return Raster.Pixels[at] == Raster.Value;
+  }
+  // Tiles of 8 x 8 pixels found set whole, which a pass never unsets.
+  static constexpr int TileBits = 3, TileMask = (1 << TileBits) - 1;
+  std::size_t TileColumns() const { return std::size_t((Raster.Width + TileMask) >> TileBits); }
+  mutable std::vector<std::uint8_t> fullTiles_;
 
   // After a tape replayed without a fault: the walk stands where it ended.
   void EndTape(const Tape& tape, Point end) {

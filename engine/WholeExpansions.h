@@ -87,14 +87,24 @@ bool FastWalk<M>::NothingNew(std::int32_t c1, std::int32_t c2, std::int32_t r1, 
   if (exact && c1 == c2 && r1 == r2) return true;  // every segment from a pixel to itself
   if (std::int64_t(c2 - c1 + 1) * (r2 - r1 + 1) > MaxCheckedPixels) return false;
   // Beyond the raster counts as set: lines are clipped there.
-  for (std::int32_t row = std::max(r1, 0); row <= std::min(r2, r.Height - 1); ++row)
-    for (std::int32_t column = std::max(c1, 0); column <= std::min(c2, r.Width - 1); ++column) {
-      const std::size_t at = std::size_t(row) * std::size_t(r.Width) + std::size_t(column);
-      if constexpr (M == WalkMode::Stamp) {
-        if (r.Stamps[at] >= Segments) return false;  // unset, or set by a later segment on another thread
-      } else if (r.Pixels[at] != r.Value) {
-        return false;
-      }
+  c1 = std::max(c1, 0), r1 = std::max(r1, 0), c2 = std::min(c2, r.Width - 1), r2 = std::min(r2, r.Height - 1);
+  if (c1 > c2 || r1 > r2) return true;
+  if (fullTiles_.empty()) fullTiles_.assign(std::size_t((r.Height + TileMask) >> TileBits) * TileColumns(), 0);
+  for (std::int32_t tileRow = r1 >> TileBits; tileRow <= r2 >> TileBits; ++tileRow)
+    for (std::int32_t tileColumn = c1 >> TileBits; tileColumn <= c2 >> TileBits; ++tileColumn) {
+      std::uint8_t& full = fullTiles_[std::size_t(tileRow) * TileColumns() + std::size_t(tileColumn)];
+      if (full) continue;
+      // The part of the rectangle in this tile; a tile found set whole stays so.
+      const std::int32_t top = tileRow << TileBits, left = tileColumn << TileBits;
+      const std::int32_t bottom = std::min(top + TileMask, r.Height - 1), right = std::min(left + TileMask, r.Width - 1);
+      bool whole = true;
+      for (std::int32_t row = top; row <= bottom; ++row)
+        for (std::int32_t column = left; column <= right; ++column) {
+          const bool set = IsSet(std::size_t(row) * std::size_t(r.Width) + std::size_t(column));
+          if (!set && row >= r1 && row <= r2 && column >= c1 && column <= c2) return false;
+          whole = whole && set;
+        }
+      full = whole;
     }
   return true;
 }
