@@ -1,5 +1,6 @@
 // What the fast walk knows of one pass: the compiled texts, interned
-// headings, step lengths per level, recorded move tapes and checkpoints.
+// headings, step lengths per level, recorded move tapes, checkpoints, the
+// store of expansion effects and each thread's walker of one axis.
 // Walking is the walks' job; this only analyses, records and looks up.
 #pragma once
 

@@ -1,7 +1,7 @@
-// The fast walk: headings interned, whole expansions replayed from recorded
-// move tapes (with noise each move still takes its sines), large passes split
-// over threads. Its results equal Walker's bit for bit; what it cannot take
-// exactly goes to Walker.
+// The fast walk: headings interned, whole expansions passed over through their
+// effects per binade or replayed from recorded move tapes (with noise each
+// move still takes its sines), large passes split over threads. Its results
+// equal Walker's bit for bit; what it cannot take exactly goes to Walker.
 #pragma once
 
 #include <cstdint>

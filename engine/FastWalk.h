@@ -1,6 +1,7 @@
 // One walk of a pass over the memo's tapes: the token walk between tapes, the
 // moves outside them, checkpoints, and the exact error state (a faulty tape
-// is walked again by Walker). The tape loops are in TapeLoops.h; choosing and threading passes is not here.
+// is walked again by Walker). The tape loops are in TapeLoops.h, passing over
+// whole expansions in WholeExpansions.h; choosing and threading passes is not here.
 #pragma once
 
 #include <algorithm>
