@@ -313,6 +313,17 @@ int main(int argc, char** argv) {
   Row("Koch with redundant turns, full Draw, 1 thread", kochSingle.Stats.Moves, kochSingle.Seconds, limitPerMove, 0, "<= 1.5");
   Row("Koch with redundant turns, full Draw, all cores", kochAll.Stats.Moves, kochAll.Seconds, limitPerMove, 0, "");
 
+  // Noise on a figure without brackets: no group becomes a task, so threads
+  // can only compute the sines of the recorded moves ahead of the adds.
+  engine::DrawFields bare = system("f", "f=f+f--f+f", "60", quick ? 9 : 11);
+  bare.Edit[3] = "0.1";
+  for (const auto& [name, threads] : {std::pair{"Noise 0.1, no brackets, one pass, depth 11, 1 thread", 1u},
+                                      std::pair{"Noise 0.1, no brackets, one pass, depth 11, 2 threads", 2u},
+                                      std::pair{"Noise 0.1, no brackets, one pass, depth 11, all cores", 0u}}) {
+    const DrawRun run = Draw(bare, threads);
+    Row(name, run.Stats.Moves, run.Seconds / 2, limitPerMove, 0, "");
+  }
+
   // Five rules of about 110 characters full of brackets, at depth 14: a Draw
   // of hours, whose memory must not grow with the work done.
   engine::DrawFields brackets = system("a", "a=f[+b]f[-c]fd[+f[-e]f]f[+a[-b]]f+[c]f[-d[+e]]f[+a]f-[b]f[+c[-d]]f+[e]f[-a[+b]]f[c]f+[-d]f[+e[-a]]f[b]f[-c]", "25", 14);

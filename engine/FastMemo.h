@@ -21,6 +21,7 @@
 #include "engine/StopCheck.h"
 #include "engine/TokenProgram.h"
 #include "engine/Walker.h"
+#include "engine/WorkerPool.h"
 
 namespace engine {
 
@@ -175,6 +176,12 @@ class FastMemo {
   template <typename Sink>
   bool ReadBody(int letter, std::int32_t depth, std::int32_t id, Sink& sink, std::int32_t& exit);
 
+  // Threads kept for noisy passes in order, made on first use with that many.
+  WorkerPool& Pool(std::size_t threads) {
+    if (!pool_ || pool_->Threads() != threads) pool_ = std::make_unique<WorkerPool>(threads - 1);
+    return *pool_;
+  }
+
   MeasuredPass Measured;
   // Set when a walk passed over turns that no move follows: the pass's final
   // heading is then not the interpreter's (nothing drawn depends on it).
@@ -225,6 +232,7 @@ class FastMemo {
   std::mutex lock_;
   ExpansionSummaries summaries_;
   std::vector<std::unique_ptr<AxisWalker>> walkers_;
+  std::unique_ptr<WorkerPool> pool_;
 };
 
 template <typename Sink>

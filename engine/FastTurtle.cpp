@@ -27,9 +27,10 @@ namespace {
 // move by move.
 template <WalkMode M>
 PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                       const Fit& fit, bool noisy, bool summaries) {
+                       const Fit& fit, bool noisy, bool summaries, std::size_t threads = 1) {
   FastWalk<M> walk(engine, target, memo, true);
   if (summaries) walk.PassOverExpansions(0);
+  if (noisy && threads > 1) walk.Pool = &memo.Pool(threads);
   StartWalk(walk, engine, memo, depth, id);
   walk.Noisy = noisy;
   walk.Spread = 2.0L * engine.Settings.Noise;
@@ -119,8 +120,9 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
     case PassPath::ExpansionTasks:
       return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, false, counts);
     case PassPath::NoisyTapes:
-      counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false)
-                             : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false);
+      counts = p.MeasureOnly
+                   ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false, p.Threads)
+                   : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false, p.Threads);
       return true;
     case PassPath::MeasureThreads:
       return MeasureInParallel(engine, target, memo, p.Depth, p.Id, p.Threads, counts);
@@ -201,6 +203,8 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   facts.Summaries = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth) &&
                     (moves >= MinSummaryPassMoves || wanted);
   facts.Stamps = stamps.Stamps != nullptr;
+  facts.Groups = std::any_of(memo.Program().Tokens().begin(), memo.Program().Tokens().end(),
+                             [](const Token& t) { return t.Kind == TokenKind::Open; });
   PassPath path = wanted && PathFits(*wanted, facts) ? *wanted : ChoosePath(facts);
   // The checkpoints of a measuring pass in order count the segments before
   // them, which the stamps on threads need.

@@ -24,6 +24,7 @@
 #include "engine/TokenProgram.h"
 #include "engine/TurtleMath.h"
 #include "engine/Walker.h"
+#include "engine/WorkerPool.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
 
@@ -90,6 +91,9 @@ class FastWalk {
   bool Noisy = false;
   long double Spread = 0;
   rtl::RandomGenerator Random;
+  // With noise, threads that compute the sines of long tapes ahead of the adds.
+  WorkerPool* Pool = nullptr;
+  static constexpr std::uint64_t MinAheadMoves = 256;
 
   Outcome Run() {
     const double turnAngle = engine_.Settings.TurnAngle;
@@ -357,6 +361,7 @@ class FastWalk {
   void MeasureTape(const Tape& tape, int letter, std::int32_t depth);
   void DirectTape(const Tape& tape, int letter, std::int32_t depth);
   void NoisyTape(const Tape& tape, int letter, std::int32_t depth);
+  void DisplaceAhead(const Tape& tape);
   void CallbackTape(const Tape& tape);
 
   [[noreturn]] void Fail(const Step& s, std::uint64_t draws) {
@@ -402,6 +407,8 @@ class FastWalk {
     TaggedCache<std::int32_t, 12> Tapes, Turns;
   };
   std::unique_ptr<LockedCache> cache_ = locked_ ? std::make_unique<LockedCache>() : nullptr;
+  // A long noisy tape's moves and their displacements, computed ahead.
+  std::vector<long double> aheadStep_, aheadHeading_, aheadX_, aheadY_;
   std::uint64_t nextCheckpoint_ = 0;
   std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
 };

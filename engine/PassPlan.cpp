@@ -45,7 +45,8 @@ PassPath ChoosePath(const PassFacts& f) {
   const bool threads = f.Threads > 1;
   const bool walkEveryMove = threads && !f.Summaries;
   const PassPath byPreference[] = {
-      threads ? PassPath::NoisyThreads : PassPath::NoisyTapes,
+      // Without groups no task splits off: the tapes in order, their sines on threads.
+      threads && f.Groups ? PassPath::NoisyThreads : PassPath::NoisyTapes,
       PassPath::NoisyTapes,
       threads ? PassPath::ExpansionTasks : PassPath::MeasureTapes,
       walkEveryMove ? PassPath::MeasureThreads : PassPath::MeasureTapes,

@@ -9,7 +9,7 @@ namespace engine {
 enum class PassPath {
   Walker,          // the general token walk (beyond the memo, with steps that overflow)
   NoisyThreads,    // token walks with noise on several threads, large groups split off
-  NoisyTapes,      // in order over the tapes, each move taking its random numbers and sines
+  NoisyTapes,      // in order over the tapes, each move taking its random numbers and sines (on threads ahead)
   ExpansionTasks,  // without noise, large groups as tasks on several threads, passing over whole expansions
   MeasureThreads,  // measuring on several threads, large groups as tasks
   MeasureTapes,    // measuring in order over the tapes
@@ -30,6 +30,7 @@ struct PassFacts {
   bool Checkpoints = false;  // the measuring pass of this figure left checkpoints
   bool Summaries = false;    // walks may pass over whole expansions (no noise)
   bool Stamps = false;       // the drawing pass records each pixel's first segment
+  bool Groups = true;        // the texts open bracketed groups, which may become tasks
   std::size_t Threads = 1;   // threads worth starting for the pass's moves
 };
 

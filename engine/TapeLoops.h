@@ -164,6 +164,36 @@ void FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
   EndTape(tape, {*px, *py});
 }
 
+// The displacements of a tape's moves with noise, on the pool's threads: each
+// part takes its random numbers from where the generator stands at its first
+// move. The adds stay in order, in NoisyTape.
+template <WalkMode M>
+void FastWalk<M>::DisplaceAhead(const Tape& tape) {
+  const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
+  const Step* steps = memo_.Steps().data();
+  const double* stepTable = memo_.StepTable().data();
+  aheadStep_.clear();
+  aheadHeading_.clear();
+  for (const std::uint32_t* const end = op + tape.PackedLength; op != end; ++op) {
+    const std::uint32_t index = *op & PackedStepMask;
+    if (index == 0) continue;  // only group marks: no move
+    aheadStep_.push_back(stepTable[steps[index].Level]);
+    aheadHeading_.push_back(memo_.Headings().Value(steps[index].Id));
+  }
+  const std::size_t moves = aheadStep_.size(), parts = std::min<std::size_t>(Pool->Threads(), moves);
+  aheadX_.resize(moves);
+  aheadY_.resize(moves);
+  Pool->Run(parts, [&](std::size_t part) {
+    const std::size_t first = moves * part / parts, last = moves * (part + 1) / parts;
+    rtl::RandomGenerator random = Random;
+    random.Skip(2 * first);
+    for (std::size_t k = first; k < last; ++k) {
+      aheadX_[k] = aheadStep_[k] * TurtleSin(aheadHeading_[k] + (random.Next() - 0.5L) * Spread);
+      aheadY_[k] = aheadStep_[k] * TurtleCos(aheadHeading_[k] + (random.Next() - 0.5L) * Spread);
+    }
+  });
+}
+
 // A tape with noise: each move's sines from its heading, in order. Measuring,
 // the box; drawing, the pixels as DirectTape sets them. Bench row: "Noise 0.1,
 // one pass, depth 10, 1 thread".
@@ -175,6 +205,10 @@ void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
   const double* stepTable = memo_.StepTable().data();
   const long double spread = Spread;
   rtl::RandomGenerator random = Random;
+  // Long tapes take their sines from the pool's threads where there is one.
+  const bool ahead = Pool != nullptr && tape.Moves >= MinAheadMoves;
+  if (ahead) DisplaceAhead(tape);
+  std::size_t move = 0;
   double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
   TapePen<std::uint8_t> pen(Raster);
   double* px = xs_.data();
@@ -193,11 +227,18 @@ void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
         haveStart = false;
         continue;
       }
-      const Step& s = steps[index];
-      const long double step = stepTable[s.Level];
-      const long double heading = memo_.Headings().Value(s.Id);
-      const double nx = static_cast<double>(from.X + step * TurtleSin(heading + (random.Next() - 0.5L) * spread));
-      const double ny = static_cast<double>(from.Y + step * TurtleCos(heading + (random.Next() - 0.5L) * spread));
+      double nx, ny;
+      if (ahead) {
+        nx = static_cast<double>(from.X + aheadX_[move]);
+        ny = static_cast<double>(from.Y + aheadY_[move]);
+        ++move;
+      } else {
+        const Step& s = steps[index];
+        const long double step = stepTable[s.Level];
+        const long double heading = memo_.Headings().Value(s.Id);
+        nx = static_cast<double>(from.X + step * TurtleSin(heading + (random.Next() - 0.5L) * spread));
+        ny = static_cast<double>(from.Y + step * TurtleCos(heading + (random.Next() - 0.5L) * spread));
+      }
       *px = nx;
       *py = ny;
       if (!(std::fabs(nx) <= DBL_MAX && std::fabs(ny) <= DBL_MAX)) {
@@ -227,6 +268,7 @@ void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
     return;
   }
   if constexpr (M == WalkMode::Measure) Box = {maxX, minX, maxY, minY};
+  if (ahead) random.Skip(2 * tape.Moves);
   Random = random;
   EndTape(tape, {*px, *py});
 }

@@ -14,8 +14,9 @@
 
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
+#include "engine/FastTurtle.h"
+#include "engine/PassPlan.h"
 #include "engine/RuleTable.h"
-#include "engine/Turtle.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
 #include "tests/engine/ReferenceTurtle.h"
@@ -128,8 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& line : setup.rules) rules.ApplyRuleLine(line);
   if (VisitBound(rules, setup.axiom, setup.depth, VisitLimit) > VisitLimit) return -1;
 
+  // Some inputs ask for one way of running the passes (where it fits): every
+  // way then meets small figures too, whole expansions passed over included.
+  const unsigned way = (setup.seed >> 26) & 15;
+  const std::optional<engine::PassPath> path =
+      way <= unsigned(engine::PassPath::DrawTapes) ? std::optional(engine::PassPath(way)) : std::nullopt;
   const Outcome fast = Run(setup, [&](engine::Engine& e, engine::DrawTarget& t, bool measureOnly) {
-    return engine::RunTurtleCounted(e, t, setup.depth, setup.axiom, measureOnly);
+    return engine::FastTurtle::Run(e, t, setup.depth, setup.axiom, measureOnly, path);
   });
   const Outcome plain = Run(setup, [&](engine::Engine& e, engine::DrawTarget& t, bool measureOnly) {
     reference::ReferenceTurtle turtle(e, t);
