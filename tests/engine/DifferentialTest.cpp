@@ -268,6 +268,8 @@ TEST_P(ForcedPathTest, MatchesTheReference) {
       {"a", {"a=f[+a]-a[b]", "b=+b-b+"}, 9, 0, 0.5, 0.9, 0, 0, 4},
       {"a", {"a=f[+a]-a"}, 6, 0, 0.5, 1e80, 0, 0, 5},
       {"[f]+[f]+[f]+[f]", {"f=ffff"}, 8, 0, 0.5, 1e38, 0, 0, 6},
+      // noise without brackets: long tapes take their sines from threads
+      {"f", {"f=f+f--f+f"}, 6, 0, pi / 3, 1, 0.1, 0, 7},
   };
   for (const System& s : systems) {
     engine::PassPath measured = engine::PassPath::Walker, drawn = engine::PassPath::Walker;
