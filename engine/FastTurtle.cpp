@@ -157,33 +157,36 @@ StampGrid StampsFor(const Engine& engine, DrawTarget& target, const FastMemo& me
   return target.DirectStamps();
 }
 
-// One pass once the memo matches the pass: its facts, the plan, the path.
-PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, bool measureOnly,
-                     std::optional<PassPath> wanted) {
-  // The drawing pass writes pixels itself where the target allows it and the
-  // geometry cannot raise; otherwise each segment goes through PlotSegment.
-  rtl::Bitmap8* bitmap = measureOnly ? nullptr : target.DirectBitmap();
-  const StampGrid stamps = measureOnly ? StampGrid{} : StampsFor(engine, target, memo);
+// The fit of a drawing pass that sets the target's pixels (or stamps) itself:
+// where the target allows it and the geometry cannot raise; else none, and
+// each segment goes through PlotSegment.
+Fit DirectFit(const Engine& engine, DrawTarget& target, const FastMemo& memo, bool& direct) {
+  rtl::Bitmap8* bitmap = target.DirectBitmap();
+  const StampGrid stamps = StampsFor(engine, target, memo);
   const FitBox& box = engine.Box;
   const double width = static_cast<double>(static_cast<long double>(box.MaxX) - box.MinX);
   const double height = static_cast<double>(static_cast<long double>(box.MaxY) - box.MinY);
   const double size = width > height ? width : height;
-  const bool direct = (bitmap != nullptr || stamps.Stamps != nullptr) && engine.Settings.DrawMode != 1 &&
-                      !target.WantsFittedPoints() && std::isfinite(width) && std::isfinite(height) && size != 0;
+  direct = (bitmap != nullptr || stamps.Stamps != nullptr) && engine.Settings.DrawMode != 1 &&
+           !target.WantsFittedPoints() && std::isfinite(width) && std::isfinite(height) && size != 0;
   Fit fit{};
-  if (direct) {
-    const FitFrame frame = target.Fit();
-    fit = {frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
-           bitmap ? bitmap->Width() : stamps.Width, bitmap ? bitmap->Height() : stamps.Height,
-           bitmap && bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
-           rtl::Bitmap8::NearestIndex(engine.Settings.LineColor), {}, {}, stamps.Stamps};
-    if (fit.Pixels == nullptr && fit.Stamps == nullptr) fit.Width = fit.Height = 0;
-    // Pixel tables over the measured box, where the points of the pass lie
-    // (all of them without noise); points outside take the formula.
-    fit.Columns = PixelAxis(fit.Scale, box.MinX, fit.Margin, box.MinX, box.MaxX);
-    fit.Rows = PixelAxis(fit.Scale, -box.MinY, fit.Bottom, -box.MaxY, -box.MinY);
-  }
+  if (!direct) return fit;
+  const FitFrame frame = target.Fit();
+  fit = {frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
+         bitmap ? bitmap->Width() : stamps.Width, bitmap ? bitmap->Height() : stamps.Height,
+         bitmap && bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
+         rtl::Bitmap8::NearestIndex(engine.Settings.LineColor), {}, {}, stamps.Stamps};
+  if (fit.Pixels == nullptr && fit.Stamps == nullptr) fit.Width = fit.Height = 0;
+  // Pixel tables over the measured box, where the points of the pass lie
+  // (all of them without noise); points outside take the formula.
+  fit.Columns = PixelAxis(fit.Scale, box.MinX, fit.Margin, box.MinX, box.MaxX);
+  fit.Rows = PixelAxis(fit.Scale, -box.MinY, fit.Bottom, -box.MaxY, -box.MinY);
+  return fit;
+}
 
+// What the pass plan chooses from.
+PassFacts FactsOf(const Engine& engine, const FastMemo& memo, std::int32_t depth, bool measureOnly, bool direct,
+                  const Fit& fit, bool wanted) {
   PassFacts facts;
   facts.MeasureOnly = measureOnly;
   facts.StepsFinite = memo.StepsFinite();
@@ -191,7 +194,6 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   facts.NoiseFinite = std::isfinite(engine.Settings.Noise);
   facts.Direct = direct;
   facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Width > 0;
-
   const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
   // The measuring pass's count where it left one, else every move of the text.
   const std::uint64_t moves = measureOnly || facts.Noisy || memo.Measured.Tasks.empty()
@@ -202,9 +204,18 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   // Small passes do not pay for computing effects (a path asked for uses them whatever the size).
   facts.Summaries = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth) &&
                     (moves >= MinSummaryPassMoves || wanted);
-  facts.Stamps = stamps.Stamps != nullptr;
+  facts.Stamps = fit.Stamps != nullptr;
   facts.Groups = std::any_of(memo.Program().Tokens().begin(), memo.Program().Tokens().end(),
                              [](const Token& t) { return t.Kind == TokenKind::Open; });
+  return facts;
+}
+
+// One pass once the memo matches the pass: its facts, the plan, the path.
+PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, bool measureOnly,
+                     std::optional<PassPath> wanted) {
+  bool direct = false;
+  const Fit fit = measureOnly ? Fit{} : DirectFit(engine, target, memo, direct);
+  const PassFacts facts = FactsOf(engine, memo, depth, measureOnly, direct, fit, wanted.has_value());
   PassPath path = wanted && PathFits(*wanted, facts) ? *wanted : ChoosePath(facts);
   // The checkpoints of a measuring pass in order count the segments before
   // them, which the stamps on threads need.
