@@ -89,7 +89,7 @@ class AxisWalker {
   ExpansionSummaries& store_;
   // What this walker met last, in caches of bounded size: the store takes a
   // lock, and threads each keep their own. Bench row: "full Draw, depth 14, all cores".
-  TaggedCache<const AxisEffect*, 16> effects_;
+  TaggedCache<const AxisEffect*, 15> effects_;
   struct KnownList {
     PartList List{};
     bool Known = false;  // false: the expansion has no parts

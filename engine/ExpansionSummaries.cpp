@@ -45,9 +45,10 @@ ExpansionSummaries::ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::si
 
 const AxisEffect* ExpansionSummaries::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id,
                                            Axis axis, std::uint32_t code, unsigned bit, bool& computed) {
-  std::lock_guard<std::mutex> hold(lock_);
   const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
   computed = false;
+  if (const AxisEffect* known = index_.Find(key)) return known;  // without the lock: most are there
+  std::lock_guard<std::mutex> hold(lock_);
   if (const AxisEffect* known = index_.Find(key)) return known;
   computed = true;
   budget_ = RequestBudget;
@@ -201,26 +202,36 @@ const AxisEffect* ExpansionSummaries::Insert(std::uint64_t key, const AxisEffect
 }
 
 const AxisEffect* EffectIndex::Find(std::uint64_t key) const {
-  if (entries_.empty()) return nullptr;
-  const std::size_t mask = entries_.size() - 1;
-  for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
-    if (entries_[i].Key == key) return entries_[i].Effect;
-    if (entries_[i].Key == 0) return nullptr;
+  const Table* table = current_.load(std::memory_order_acquire);
+  if (table == nullptr) return nullptr;
+  for (std::size_t i = Mix(key) & table->Mask;; i = (i + 1) & table->Mask) {
+    const std::uint64_t found = table->Entries[i].Key.load(std::memory_order_acquire);
+    if (found == key) return table->Entries[i].Effect.load(std::memory_order_relaxed);
+    if (found == 0) return nullptr;
   }
 }
 
+void EffectIndex::Place(const Table& table, std::uint64_t key, const AxisEffect* effect) {
+  std::size_t i = Mix(key) & table.Mask;
+  while (table.Entries[i].Key.load(std::memory_order_relaxed) != 0) i = (i + 1) & table.Mask;
+  table.Entries[i].Effect.store(effect, std::memory_order_relaxed);
+  table.Entries[i].Key.store(key, std::memory_order_release);  // the effect is there before its key
+}
+
 void EffectIndex::Add(std::uint64_t key, const AxisEffect* effect) {
-  if (4 * (count_ + 1) > 3 * entries_.size()) {  // three quarters full at most
-    std::vector<Entry> grown(std::max<std::size_t>(1024, 2 * entries_.size()), Entry{0, nullptr});
-    std::swap(grown, entries_);
-    count_ = 0;
-    for (const Entry& e : grown)
-      if (e.Key != 0) Add(e.Key, e.Effect);
+  const Table* table = current_.load(std::memory_order_relaxed);
+  if (table == nullptr || 4 * (count_ + 1) > 3 * (table->Mask + 1)) {  // three quarters full at most
+    const std::size_t size = table == nullptr ? 1024 : 2 * (table->Mask + 1);
+    auto grown = std::make_unique<Table>(Table{size - 1, std::make_unique<Entry[]>(size)});
+    if (table != nullptr)
+      for (std::size_t i = 0; i <= table->Mask; ++i)
+        if (const std::uint64_t k = table->Entries[i].Key.load(std::memory_order_relaxed))
+          Place(*grown, k, table->Entries[i].Effect.load(std::memory_order_relaxed));
+    table = grown.get();
+    tables_.push_back(std::move(grown));
+    current_.store(table, std::memory_order_release);
   }
-  const std::size_t mask = entries_.size() - 1;
-  std::size_t i = Mix(key) & mask;
-  while (entries_[i].Key != 0) i = (i + 1) & mask;
-  entries_[i] = {key, effect};
+  Place(*table, key, effect);
   ++count_;
 }
 

@@ -8,6 +8,7 @@
 // once and reused wherever that key comes back.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -76,6 +77,8 @@ struct Binade {
 bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int64_t& increment);
 
 // Effects by key (slot, heading, axis, binade, last bit), open-addressed.
+// One thread adds at a time; others may find meanwhile without a lock (a key
+// being added may then be missed). Tables outgrown stay for those still in them.
 class EffectIndex {
  public:
   static std::uint64_t Key(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
@@ -88,10 +91,16 @@ class EffectIndex {
 
  private:
   struct Entry {
-    std::uint64_t Key;
-    const AxisEffect* Effect;
+    std::atomic<std::uint64_t> Key{0};
+    std::atomic<const AxisEffect*> Effect{nullptr};
   };
-  std::vector<Entry> entries_;
+  struct Table {
+    std::size_t Mask;
+    std::unique_ptr<Entry[]> Entries;
+  };
+  static void Place(const Table& table, std::uint64_t key, const AxisEffect* effect);
+  std::atomic<const Table*> current_{nullptr};
+  std::vector<std::unique_ptr<Table>> tables_;
   std::size_t count_ = 0;
 };
 
