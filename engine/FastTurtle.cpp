@@ -21,16 +21,20 @@ bool FastTurtle::Applies(const Engine& engine) {
 
 namespace {
 
+// Threads from which the sines of long noisy tapes are computed ahead.
+// Bench rows: "Noise 0.1, no brackets, one pass, depth 11".
+constexpr std::size_t MinAheadThreads = 4;
+
 // A pass in order over the tapes: drawing (pixels set directly, or each
 // segment through the target), or with noise measuring or drawing, the moves'
 // headings and steps from the tapes, their sines and random numbers taken
 // move by move.
 template <WalkMode M>
 PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                       const Fit& fit, bool noisy, bool summaries, std::size_t threads = 1) {
+                       const Fit& fit, bool noisy, bool summaries, std::size_t aheadThreads = 0) {
   FastWalk<M> walk(engine, target, memo, true);
   if (summaries) walk.PassOverExpansions(0);
-  if (noisy && threads > 1) walk.Pool = &memo.Pool(threads);
+  if (noisy && aheadThreads > 1) walk.Pool = &memo.Pool(aheadThreads);
   StartWalk(walk, engine, memo, depth, id);
   walk.Noisy = noisy;
   walk.Spread = 2.0L * engine.Settings.Noise;
@@ -104,7 +108,12 @@ struct PassSetup {
   Fit Raster;
   std::size_t Threads;
   bool Summaries;      // walks in order pass over whole expansions
+  bool Asked;          // the path was asked for: threads whatever they pay
 };
+
+// Threads that compute the sines of long noisy tapes ahead of the adds: they
+// pay only where several share them (two are slower than one), or where asked for.
+std::size_t AheadThreads(const PassSetup& p) { return p.Threads >= MinAheadThreads || p.Asked ? p.Threads : 0; }
 
 // Runs one path; false only where a threaded path could not finish exactly.
 bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, const PassSetup& p,
@@ -120,9 +129,10 @@ bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, 
     case PassPath::ExpansionTasks:
       return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, false, counts);
     case PassPath::NoisyTapes:
-      counts = p.MeasureOnly
-                   ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false, p.Threads)
-                   : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true, false, p.Threads);
+      counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true,
+                                                              false, AheadThreads(p))
+                             : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true,
+                                                             false, AheadThreads(p));
       return true;
     case PassPath::MeasureThreads:
       return MeasureInParallel(engine, target, memo, p.Depth, p.Id, p.Threads, counts);
@@ -232,7 +242,7 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     memo.Measured.Tasks.clear();
   }
   const PassSetup setup{depth, measureOnly, memo.Headings().Intern(engine.Turtle.Heading, true),
-                        direct, fit, threads, facts.Summaries};
+                        direct, fit, threads, facts.Summaries, wanted.has_value()};
   PassCounts counts;
   while (!RunPath(path, engine, target, memo, setup, counts)) path = InOrder(path, facts);
   counts.Path = path;
