@@ -73,27 +73,30 @@ std::size_t ThreadCount(const Engine& engine) {
 
 namespace {
 
-// Starts work(t) on helper threads t = 1 .. count - 1, as many as the system
-// gives: a thread that cannot start (no memory for its stack) leaves its share
-// to the others and the caller's own, instead of ending the program.
+// Runs work(0) .. work(count - 1) side by side on the memo's kept threads and
+// this one; work(t) is thread t's share, with its own mask. Where fewer
+// threads could start, shares run one after another.
 template <typename Work>
-std::vector<std::thread> StartHelpers(std::size_t count, Work& work) {
-  std::vector<std::thread> pool;
-  try {
-    pool.reserve(count);
-    for (std::size_t t = 1; t < count; ++t) pool.emplace_back(work, t);
-  } catch (const std::exception&) {
-    // std::system_error or std::bad_alloc: go on with the threads there are
-  }
-  return pool;
+void RunShares(FastMemo& memo, std::size_t count, Work& work) {
+  memo.Pool(count).Run(count, [&](std::size_t share) { work(share); });
 }
 
-// Runs the main task here and the queued ones on up to threads threads until
-// the queue is empty; a task that throws marks the pass as failed, and the
-// tasks queued after it are passed over.
+// Runs the main task and the queued ones on up to threads threads until the
+// queue is empty; a task that throws marks the pass as failed, and the tasks
+// queued after it are passed over.
 template <typename RunTask>
-void RunQueued(TaskQueue<TaskStart>& queue, std::size_t threads, std::atomic<bool>& failed, RunTask& runTask) {
+void RunQueued(FastMemo& memo, TaskQueue<TaskStart>& queue, std::size_t threads, std::atomic<bool>& failed,
+               RunTask& runTask) {
   auto work = [&](std::size_t thread) {
+    // Share 0 is taken first: the main walk starts before anyone waits for tasks.
+    if (thread == 0) {
+      try {
+        runTask(TaskStart{}, true, 0);
+      } catch (...) {
+        failed = true;
+      }
+      queue.Done();
+    }
     TaskStart task{};
     while (queue.Pop(task)) {
       try {
@@ -105,15 +108,7 @@ void RunQueued(TaskQueue<TaskStart>& queue, std::size_t threads, std::atomic<boo
     }
   };
   queue.Starting();  // the main walk counts as running until it ends
-  std::vector<std::thread> pool = StartHelpers(threads, work);
-  try {
-    runTask(TaskStart{}, true, 0);
-  } catch (...) {
-    failed = true;
-  }
-  queue.Done();
-  work(0);
-  for (std::thread& t : pool) t.join();
+  RunShares(memo, threads, work);
 }
 
 }  // namespace
@@ -158,7 +153,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
     records.push_back(std::move(record));
     boxes.push_back(walk.Box);
   };
-  RunQueued(queue, threads, failed, runTask);
+  RunQueued(memo, queue, threads, failed, runTask);
   ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
   if (failed) return false;
   FitBox box = engine.Box;
@@ -223,7 +218,7 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     MergeBox(box, walk.Box);
     if (main) end = {{}, walk.X, walk.Y, walk.Id, walk.Random};
   };
-  RunQueued(queue, threads, failed, runTask);
+  RunQueued(memo, queue, threads, failed, runTask);
   ThrowIfStoppedKeepingMasks(engine, target, masks, fit);  // a stopped worker gives up like a failed one
   if (failed) return false;
   if constexpr (M == WalkMode::Measure) engine.Box = box;
@@ -301,9 +296,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
       failed = true;
     }
   };
-  std::vector<std::thread> pool = StartHelpers(threads, work);
-  work(0);
-  for (std::thread& t : pool) t.join();
+  RunShares(memo, threads, work);
   ThrowIfStoppedKeepingMasks(engine, target, masks, &fit);  // a stopped worker gives up like a failed one
   if (failed) return false;
   counts = {};

@@ -1,7 +1,8 @@
 // The passes on several threads: measuring with large groups as tasks,
 // drawing from the measuring pass's checkpoints, and passes in tasks (with
 // noise, or passing over whole expansions).
-// Each returns false where it cannot finish exactly; choosing them is PassPlan's job.
+// Each returns false where it cannot finish exactly; choosing them is PassPlan's
+// job. They run on the memo's kept threads.
 #pragma once
 
 #include <cstddef>
