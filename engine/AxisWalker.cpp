@@ -52,16 +52,7 @@ const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t de
   return effect;
 }
 
-bool AxisWalker::Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk, StopCheck& stop) {
-  const std::size_t slot = memo_.Slot(letter, depth);
-  const AxisEffect* effect = nullptr;
-  Binade b;
-  if (memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves && Binade::Of(walk.Value, b))
-    effect = Find(slot, letter, depth, id, axis, b.Code, b.LastBit());
-  return WalkFrom(letter, depth, id, axis, effect, walk, stop);
-}
-
-bool AxisWalker::WalkFrom(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,
+bool AxisWalker::Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,
                           AxisWalk& walk, StopCheck& stop) {
   if (Apply(effect, walk)) return true;
   const std::size_t slot = memo_.Slot(letter, depth);
@@ -89,7 +80,7 @@ bool AxisWalker::WalkParts(const PartList& list, std::int32_t depth, Axis axis, 
         Binade b;
         if (memo_.ExpansionMoves(child) >= ExpansionSummaries::MinMoves && Binade::Of(walk.Value, b))
           effect = Find(child, part.Letter, depth - 1, part.Id, axis, b.Code, b.LastBit());
-        if (!WalkFrom(part.Letter, depth - 1, part.Id, axis, effect, walk, stop)) {
+        if (!Walk(part.Letter, depth - 1, part.Id, axis, effect, walk, stop)) {
           groups_.resize(base);
           return false;
         }
@@ -160,7 +151,7 @@ bool AxisWalker::WalkTape(const Tape& tape, Axis axis, AxisWalk& walk) {
 }
 
 bool AxisWalker::PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list) {
-  const std::uint64_t key = (std::uint64_t(memo_.Slot(letter, depth)) << 28 | std::uint64_t(id)) + 1;
+  const std::uint64_t key = memo_.ExpansionKey(letter, depth, id);
   if (const KnownList* known = lists_.Find(key)) {
     list = known->List;
     return known->Known;
@@ -171,7 +162,7 @@ bool AxisWalker::PartsOf(int letter, std::int32_t depth, std::int32_t id, PartLi
 }
 
 std::int32_t AxisWalker::TapeOf(int letter, std::int32_t depth, std::int32_t id) {
-  const std::uint64_t key = (std::uint64_t(memo_.Slot(letter, depth)) << 28 | std::uint64_t(id)) + 1;
+  const std::uint64_t key = memo_.ExpansionKey(letter, depth, id);
   if (const std::int32_t* known = tapes_.Find(key)) return *known;
   const std::int32_t tape = store_.TapeFor(letter, depth, id);
   tapes_.Put(key, tape);

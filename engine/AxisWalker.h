@@ -70,16 +70,15 @@ class AxisWalker {
 
   // Walks the expansion for one axis alone, from walk.Value: effects where
   // they hold, moves one by one elsewhere, so that it costs only where that
-  // axis crosses a binade. False, with walk unspecified, where it cannot go
-  // on exactly (an overflow, a turn that overflows); a stop raises.
-  bool Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk, StopCheck& stop);
+  // axis crosses a binade. effect: the expansion's own, as Find gave it where
+  // the walk starts (nullptr: none). False, with walk unspecified, where it
+  // cannot go on exactly (an overflow, a turn that overflows); a stop raises.
+  bool Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect, AxisWalk& walk,
+            StopCheck& stop);
 
  private:
   using Part = ExpansionSummaries::Part;
   using PartList = ExpansionSummaries::PartList;
-  // A walk that knows the effect looked up where it starts (nullptr: none).
-  bool WalkFrom(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,
-                AxisWalk& walk, StopCheck& stop);
   bool WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop);
   bool WalkTape(const Tape& tape, Axis axis, AxisWalk& walk);
   bool PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list);

@@ -120,6 +120,10 @@ class FastMemo {
   std::size_t Slot(int letter, std::int32_t depth) const {
     return std::size_t(letter) * std::size_t(std::max(depth_, 0) + 1) + std::size_t(depth);
   }
+  // The expansion of letter at depth from heading id as one key of caches, never 0.
+  std::uint64_t ExpansionKey(int letter, std::int32_t depth, std::int32_t id) const {
+    return (std::uint64_t(Slot(letter, depth)) << 28 | std::uint64_t(id)) + 1;
+  }
   const TokenProgram& Program() const { return program_; }
   std::int32_t Depth() const { return depth_; }
   HeadingTable& Headings() { return headings_; }

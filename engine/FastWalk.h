@@ -205,7 +205,7 @@ class FastWalk {
   // first their own caches of what they asked: tapes and turns come back.
   std::int32_t TapeFor(int letter, std::int32_t depth) {
     if (!locked_) return memo_.TapeFor(letter, depth, Id, build_);
-    const std::uint64_t key = (std::uint64_t(memo_.Slot(letter, depth)) << 28 | std::uint64_t(Id)) + 1;
+    const std::uint64_t key = memo_.ExpansionKey(letter, depth, Id);
     if (const std::int32_t* known = cache_->Tapes.Find(key)) return *known;
     std::lock_guard<std::mutex> lock(memo_.Lock());
     const std::int32_t tape = memo_.TapeFor(letter, depth, Id, true);
@@ -250,14 +250,14 @@ class FastWalk {
   void Move(bool draw, std::int32_t level) {
     const long double step = memo_.StepTable()[std::size_t(level)];
     const double heading = memo_.Headings().Value(Id);
-    const double newX = Noisy ? static_cast<double>(X + step * TurtleSin(heading + (Random.Next() - 0.5L) * Spread))
+    const double newX = Noisy ? static_cast<double>(X + NoisyDx(step, heading, Random.Next(), Spread))
                               : static_cast<double>(X + step * memo_.Headings().Sin(Id));
     if (std::isinf(newX)) {
       if constexpr (M == WalkMode::Measure) engine_.Box = Box;
       Publish(level, 2 * Moves + 1);
       Abort<rtl::EOverflow>();
     }
-    const double newY = Noisy ? static_cast<double>(Y + step * TurtleCos(heading + (Random.Next() - 0.5L) * Spread))
+    const double newY = Noisy ? static_cast<double>(Y + NoisyDy(step, heading, Random.Next(), Spread))
                               : static_cast<double>(Y + step * memo_.Headings().Cos(Id));
     if (std::isinf(newY)) {
       if constexpr (M == WalkMode::Measure) engine_.Box = Box;

@@ -188,8 +188,8 @@ void FastWalk<M>::DisplaceAhead(const Tape& tape) {
     rtl::RandomGenerator random = Random;
     random.Skip(2 * first);
     for (std::size_t k = first; k < last; ++k) {
-      aheadX_[k] = aheadStep_[k] * TurtleSin(aheadHeading_[k] + (random.Next() - 0.5L) * Spread);
-      aheadY_[k] = aheadStep_[k] * TurtleCos(aheadHeading_[k] + (random.Next() - 0.5L) * Spread);
+      aheadX_[k] = NoisyDx(aheadStep_[k], aheadHeading_[k], random.Next(), Spread);
+      aheadY_[k] = NoisyDy(aheadStep_[k], aheadHeading_[k], random.Next(), Spread);
     }
   });
 }
@@ -236,8 +236,8 @@ void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
         const Step& s = steps[index];
         const long double step = stepTable[s.Level];
         const long double heading = memo_.Headings().Value(s.Id);
-        nx = static_cast<double>(from.X + step * TurtleSin(heading + (random.Next() - 0.5L) * spread));
-        ny = static_cast<double>(from.Y + step * TurtleCos(heading + (random.Next() - 0.5L) * spread));
+        nx = static_cast<double>(from.X + NoisyDx(step, heading, random.Next(), spread));
+        ny = static_cast<double>(from.Y + NoisyDy(step, heading, random.Next(), spread));
       }
       *px = nx;
       *py = ny;

@@ -41,4 +41,14 @@ inline long double TurtleCos(long double x) {
   return cosl(x);
 }
 
+// A move's displacement with noise: its heading disturbed by (r - 0.5) times
+// the spread (twice the noise), then the sine (x) or cosine (y) times the step,
+// all in extended precision. The one formula of every walk with noise.
+inline long double NoisyDx(long double step, long double heading, double r, long double spread) {
+  return step * TurtleSin(heading + (r - 0.5L) * spread);
+}
+inline long double NoisyDy(long double step, long double heading, double r, long double spread) {
+  return step * TurtleCos(heading + (r - 0.5L) * spread);
+}
+
 }  // namespace engine

@@ -106,9 +106,9 @@ void Walker::Move(bool draw) {
   TurtleState& turtle = engine_.Turtle;
   const long double spread = 2.0L * engine_.Settings.Noise;
   const double r1 = engine_.Random.Next();
-  const double newX = StoreDouble(turtle.X + turtle.StepLength * TurtleSin(turtle.Heading + (r1 - 0.5L) * spread));
+  const double newX = StoreDouble(turtle.X + NoisyDx(turtle.StepLength, turtle.Heading, r1, spread));
   const double r2 = engine_.Random.Next();
-  const double newY = StoreDouble(turtle.Y + turtle.StepLength * TurtleCos(turtle.Heading + (r2 - 0.5L) * spread));
+  const double newY = StoreDouble(turtle.Y + NoisyDy(turtle.StepLength, turtle.Heading, r2, spread));
   ++counts_.Moves;
   if (draw) {
     ++counts_.Segments;

@@ -21,8 +21,8 @@ bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
     if constexpr (M != WalkMode::Measure) {
       if (!LooksDone(ex, ey)) return false;
     }
-    if (!hx && !summaries_->Walk(letter, depth, Id, Axis::X, wx, stop_)) return false;
-    if (!hy && !summaries_->Walk(letter, depth, Id, Axis::Y, wy, stop_)) return false;
+    if (!hx && !summaries_->Walk(letter, depth, Id, Axis::X, ex, wx, stop_)) return false;
+    if (!hy && !summaries_->Walk(letter, depth, Id, Axis::Y, ey, wy, stop_)) return false;
   }
   if (wx.Drew) {
     if constexpr (M == WalkMode::Measure) {
