@@ -17,6 +17,7 @@ BUILD_PACKAGES=(
   libgif-dev
   fonts-ipafont-gothic
   x11-utils  # xdpyinfo: scripts/start.sh asks whether the display answers
+  qt6-wayland  # the window on a Wayland-only desktop
 )
 TEST_PACKAGES=(
   libgtest-dev

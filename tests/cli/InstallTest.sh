@@ -20,7 +20,9 @@ present share/man/man1/lsystem-render.1
 manual_page_renders() {  # NAME
   command -v man >/dev/null || return 0
   local warnings
-  warnings=$(man --warnings -l "$share/man/man1/$1.1" 2>&1 >/dev/null)
+  # The pages hold Japanese captions, which troff finds only in a UTF-8
+  # locale; C.UTF-8 is in every glibc, whatever locale the user has.
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -l "$share/man/man1/$1.1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$1.1: $warnings"
 }
 manual_page_renders lsystem-render
