@@ -74,7 +74,7 @@ PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std:
   walk.Publish(0, 2 * walk.Moves);
   memo.Measured.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
   memo.Measured.Spawned = false;
-  memo.Measured.CheckpointsValid = true;
+  memo.Measured.CheckpointsValid = !walk.HandedOver();
   return {walk.Moves, walk.Segments};
 }
 
@@ -215,6 +215,7 @@ PassFacts FactsOf(const Engine& engine, const FastMemo& memo, std::int32_t depth
   facts.Summaries = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth) &&
                     (moves >= MinSummaryPassMoves || wanted);
   facts.Stamps = fit.Stamps != nullptr;
+  facts.HeadingsRepeat = !memo.Headings().Full();
   facts.Groups = std::any_of(memo.Program().Tokens().begin(), memo.Program().Tokens().end(),
                              [](const Token& t) { return t.Kind == TokenKind::Open; });
   return facts;
@@ -241,8 +242,9 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     memo.Measured.CheckpointsValid = false;
     memo.Measured.Tasks.clear();
   }
-  const PassSetup setup{depth, measureOnly, memo.Headings().Intern(engine.Turtle.Heading, true),
-                        direct, fit, threads, facts.Summaries, wanted.has_value()};
+  const std::int32_t start = memo.Headings().Intern(engine.Turtle.Heading, true);
+  if (start == NoId) path = PassPath::Walker;
+  const PassSetup setup{depth, measureOnly, start, direct, fit, threads, facts.Summaries, wanted.has_value()};
   PassCounts counts;
   while (!RunPath(path, engine, target, memo, setup, counts)) path = InOrder(path, facts);
   counts.Path = path;
@@ -269,6 +271,7 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
   memo.TurnsLeftOut = false;
   PassCounts counts = RunOnMemo(engine, target, memo, depth, measureOnly, path);
   counts.TurnsLeftOut = memo.TurnsLeftOut;
+  counts.FreshSines = memo.Headings().Full();
   return counts;
 }
 

@@ -148,9 +148,14 @@ class FastWalk {
             Publish(Level(f.Depth), 2 * Moves);
             Abort<rtl::EOverflow>();
           }
-          // Only a walk that may not add headings (a chunk of the drawing
-          // pass on threads) meets one it does not know.
-          if (next == NoId) throw ChunkAbort();
+          // A walk that may not add headings (a chunk of the drawing pass on
+          // threads) meets one it does not know, or the table is full.
+          if (next == NoId) {
+            if (!exact_ || !build_) throw ChunkAbort();
+            --f.Pos;  // the plain walk takes the turn again
+            HandOver(memo_.Headings().Value(Id));
+            return Outcome::Finished;
+          }
           Id = next;
           f.Count = 0;
           break;
@@ -189,10 +194,15 @@ class FastWalk {
   // The turtle, the step of a level and the generator as the interpreter
   // would leave them after the given number of random draws.
   void Publish(std::int32_t level, std::uint64_t draws) {
-    engine_.Turtle = {X, Y, memo_.Headings().Value(Id), memo_.StepTable()[std::size_t(level)]};
+    engine_.Turtle = {X, Y, handedOver_ ? plainHeading_ : memo_.Headings().Value(Id),
+                      memo_.StepTable()[std::size_t(level)]};
     engine_.Random = StartRandom;
     engine_.Random.Skip(draws);
   }
+
+  // Whether the heading table filled up and the pass ended as a plain walk:
+  // Id then means nothing, and no checkpoint was taken after that point.
+  bool HandedOver() const { return handedOver_; }
 
  private:
   template <typename Error>
@@ -370,6 +380,39 @@ class FastWalk {
     throw rtl::EOverflow();
   }
 
+  double StepAt(std::int32_t depth) const { return memo_.StepTable()[std::size_t(Level(depth))]; }
+
+  // The rest of the pass from where the walk stands, with the turtle's
+  // heading, as the plain interpreter walks it (Walker with fresh sines):
+  // where the headings do not repeat, nothing more is interned or recorded.
+  void HandOver(double heading) {
+    FrameStack frames = std::move(Frames);
+    Frames.clear();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      Frame& f = frames[i];
+      if (f.Group) {
+        f.SavedHeading = memo_.Headings().Value(f.SavedId);
+        f.SavedStep = StepAt(f.Depth);
+      } else if (i > 0) {
+        f.SavedStep = StepAt(f.Depth + 1);  // the caller's
+      }
+    }
+    if constexpr (M == WalkMode::Measure) engine_.Box = Box;
+    Publish(0, 2 * Moves);
+    engine_.Turtle = {X, Y, heading, frames.empty() ? StepAt(memo_.Depth()) : StepAt(frames.back().Depth)};
+    const bool pixels = M == WalkMode::Direct || M == WalkMode::Stamp;
+    Walker walker(engine_, target_, M == WalkMode::Measure, SkipTable{&memo_}, pixels ? &Raster : nullptr, Segments);
+    const PassCounts counts = walker.Run(memo_.Program(), frames);
+    Moves += counts.Moves;
+    Segments += counts.Segments;
+    X = engine_.Turtle.X;
+    Y = engine_.Turtle.Y;
+    if constexpr (M == WalkMode::Measure) Box = engine_.Box;
+    Random = engine_.Random;
+    plainHeading_ = engine_.Turtle.Heading;
+    handedOver_ = true;
+  }
+
   // Runs the expansion of a tape again through Walker from the state before
   // it, so that an error is raised exactly where the interpreter raises it.
   void Replay(int letter, std::int32_t depth) {
@@ -388,7 +431,9 @@ class FastWalk {
     Y = engine_.Turtle.Y;
     if constexpr (M == WalkMode::Measure) Box = engine_.Box;
     Random = engine_.Random;
-    Id = memo_.Headings().Intern(engine_.Turtle.Heading, true);
+    const std::int32_t id = memo_.Headings().Intern(engine_.Turtle.Heading, true);
+    if (id == NoId) HandOver(engine_.Turtle.Heading);
+    else Id = id;
   }
 
   Engine& engine_;
@@ -409,6 +454,8 @@ class FastWalk {
   std::unique_ptr<LockedCache> cache_ = locked_ ? std::make_unique<LockedCache>() : nullptr;
   // A long noisy tape's moves and their displacements, computed ahead.
   std::vector<long double> aheadStep_, aheadHeading_, aheadX_, aheadY_;
+  bool handedOver_ = false;
+  double plainHeading_ = 0;
   std::uint64_t nextCheckpoint_ = 0;
   std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
 };

@@ -1,7 +1,5 @@
 #include "engine/HeadingTable.h"
 
-#include <new>
-
 #include "engine/TurtleMath.h"
 
 namespace engine {
@@ -9,9 +7,8 @@ namespace engine {
 std::int32_t HeadingTable::Intern(double heading, bool mayAdd) {
   const auto found = index_.find(Bits(heading));
   if (found != index_.end()) return found->second;
-  if (!mayAdd) return NoId;
+  if (!mayAdd || Full()) return NoId;
   if ((size_ >> BlockBits) >= blocks_.size()) {
-    if (blocks_.size() == MaxBlocks) throw std::bad_alloc();
     blocks_.push_back(std::make_unique<Entry[]>(std::size_t(1) << BlockBits));
   }
   const auto id = std::int32_t(size_);

@@ -19,7 +19,7 @@ const char* PathName(PassPath path) {
 
 bool PathFits(PassPath path, const PassFacts& f) {
   // Tapes and the split into tasks need the tables per level and finite steps.
-  const bool tapes = f.WithinMemo && f.StepsFinite;
+  const bool tapes = f.WithinMemo && f.StepsFinite && f.HeadingsRepeat;
   // Noisy moves are taken in order from the tapes, measuring or setting pixels.
   const bool noisy = tapes && f.Noisy && (f.MeasureOnly || f.Direct);
   const bool plain = tapes && !f.Noisy;

@@ -31,6 +31,7 @@ struct PassFacts {
   bool Summaries = false;    // walks may pass over whole expansions (no noise)
   bool Stamps = false;       // the drawing pass records each pixel's first segment
   bool Groups = true;        // the texts open bracketed groups, which may become tasks
+  bool HeadingsRepeat = true;  // the heading table has room: else walks would only fill it
   std::size_t Threads = 1;   // threads worth starting for the pass's moves
 };
 

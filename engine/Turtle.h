@@ -19,6 +19,9 @@ struct PassCounts {
   // Turns that lead to no move were passed over: the final heading is not the
   // interpreter's, all else is.
   bool TurnsLeftOut = false;
+  // The heading table was full: the pass walked (from some point on) as the
+  // plain interpreter does, with fresh sines.
+  bool FreshSines = false;
 };
 
 // One pass over text. Measuring: every drawn segment extends engine.Box.

@@ -27,6 +27,22 @@ void StampLinePixels(std::uint64_t* stamps, int width, int height, std::uint64_t
 }
 
 PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
+  // Where the noise is 0 a move's heading is not disturbed: its sines are
+  // those of the heading itself (but for the sign of a zero added to x = -0).
+  const TurtleState& turtle = engine_.Turtle;
+  if (engine_.Settings.Noise == 0 && !(turtle.X == 0 && std::signbit(turtle.X)))
+    sines_ = std::make_unique<RecentHeadings>();
+  try {
+    Walk(program, stack);
+  } catch (...) {
+    engine_.Random.Skip(skipped_);
+    throw;
+  }
+  engine_.Random.Skip(skipped_);
+  return counts_;
+}
+
+void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
   const std::vector<Token>& tokens = program.Tokens();
   TurtleState& turtle = engine_.Turtle;
   const double turnAngle = engine_.Settings.TurnAngle;
@@ -85,7 +101,6 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
         break;
     }
   }
-  return counts_;
 }
 
 void Walker::Return(FrameStack& stack) {
@@ -104,44 +119,69 @@ void Walker::Return(FrameStack& stack) {
 
 void Walker::Move(bool draw) {
   TurtleState& turtle = engine_.Turtle;
-  const long double spread = 2.0L * engine_.Settings.Noise;
-  const double r1 = engine_.Random.Next();
-  const double newX = StoreDouble(turtle.X + NoisyDx(turtle.StepLength, turtle.Heading, r1, spread));
-  const double r2 = engine_.Random.Next();
-  const double newY = StoreDouble(turtle.Y + NoisyDy(turtle.StepLength, turtle.Heading, r2, spread));
+  double newX = 0, newY = 0;
+  Displace(newX, newY);
   ++counts_.Moves;
   if (draw) {
     ++counts_.Segments;
-    if (measureOnly_) {
-      FitBox& box = engine_.Box;
-      box.MaxX = std::max(box.MaxX, std::max(turtle.X, newX));
-      box.MaxY = std::max(box.MaxY, std::max(turtle.Y, newY));
-      box.MinX = std::min(box.MinX, std::min(turtle.X, newX));
-      box.MinY = std::min(box.MinY, std::min(turtle.Y, newY));
-    } else if (raster_) {
-      const DirectRaster& r = *raster_;
-      // A segment usually starts where the last one ended: its pixel is known.
-      if (!(turtle.X == lastX_ && turtle.Y == lastY_)) {
-        lastColumn_ = r.Column(turtle.X);
-        lastRow_ = r.Row(turtle.Y);
-      }
-      const std::int32_t c1 = lastColumn_, r1 = lastRow_;
-      const std::int32_t c2 = r.Column(newX), r2 = r.Row(newY);
-      lastX_ = newX;
-      lastY_ = newY;
-      lastColumn_ = c2;
-      lastRow_ = r2;
-      if (!penSet_) {
-        target_.SetPenColor(engine_.Settings.LineColor);
-        penSet_ = true;
-      }
-      SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, c1, r1, c2, r2);
-    } else {
-      PlotSegment(engine_, target_, turtle.X, turtle.Y, newX, newY);
-    }
+    Draw(newX, newY);
   }
   turtle.X = newX;
   turtle.Y = newY;
+}
+
+void Walker::Displace(double& newX, double& newY) {
+  const TurtleState& turtle = engine_.Turtle;
+  const long double step = turtle.StepLength;
+  if (sines_) {
+    const RecentHeadings::Sines& s = sines_->Of(turtle.Heading);
+    ++skipped_;
+    newX = StoreDouble(turtle.X + step * s.Sin);
+    ++skipped_;
+    newY = StoreDouble(turtle.Y + step * s.Cos);
+    return;
+  }
+  const long double spread = 2.0L * engine_.Settings.Noise;
+  const double r1 = engine_.Random.Next();
+  newX = StoreDouble(turtle.X + NoisyDx(step, turtle.Heading, r1, spread));
+  const double r2 = engine_.Random.Next();
+  newY = StoreDouble(turtle.Y + NoisyDy(step, turtle.Heading, r2, spread));
+}
+
+void Walker::Draw(double newX, double newY) {
+  const TurtleState& turtle = engine_.Turtle;
+  if (measureOnly_) {
+    FitBox& box = engine_.Box;
+    box.MaxX = std::max(box.MaxX, std::max(turtle.X, newX));
+    box.MaxY = std::max(box.MaxY, std::max(turtle.Y, newY));
+    box.MinX = std::min(box.MinX, std::min(turtle.X, newX));
+    box.MinY = std::min(box.MinY, std::min(turtle.Y, newY));
+    return;
+  }
+  if (!raster_) {
+    PlotSegment(engine_, target_, turtle.X, turtle.Y, newX, newY);
+    return;
+  }
+  const DirectRaster& r = *raster_;
+  // A segment usually starts where the last one ended: its pixel is known.
+  if (!(turtle.X == lastX_ && turtle.Y == lastY_)) {
+    lastColumn_ = r.Column(turtle.X);
+    lastRow_ = r.Row(turtle.Y);
+  }
+  const std::int32_t c1 = lastColumn_, r1 = lastRow_;
+  const std::int32_t c2 = r.Column(newX), r2 = r.Row(newY);
+  lastX_ = newX;
+  lastY_ = newY;
+  lastColumn_ = c2;
+  lastRow_ = r2;
+  if (!penSet_) {
+    target_.SetPenColor(engine_.Settings.LineColor);
+    penSet_ = true;
+  }
+  if (r.Stamps != nullptr)
+    StampLinePixels(r.Stamps, r.Width, r.Height, firstSegment_ + counts_.Segments - 1, c1, r1, c2, r2);
+  else
+    SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, c1, r1, c2, r2);
 }
 
 }  // namespace engine

@@ -1,13 +1,17 @@
 // The exact, general turtle interpreter over compiled tokens, on a heap stack of
-// calls. It serves every pass the fast walk does not take; it keeps no caches.
+// calls. It serves every pass the fast walk does not take, and the rest of a
+// pass whose headings do not repeat; without noise it keeps the sines of the
+// headings it met last, in a cache of fixed size.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
 #include "engine/PixelAxis.h"
+#include "engine/RecentHeadings.h"
 #include "engine/StopCheck.h"
 #include "engine/TokenProgram.h"
 #include "engine/Turtle.h"
@@ -61,27 +65,36 @@ struct SkipTable {
 
 class Walker {
  public:
-  // With a raster, drawn segments go to its pixels; the target's pen is set
-  // at the first one.
+  // With a raster, drawn segments go to its pixels (or its stamps, numbered
+  // from firstSegment on); the target's pen is set at the first one.
   Walker(Engine& engine, DrawTarget& target, bool measureOnly, SkipTable skip = {},
-         const DirectRaster* raster = nullptr)
+         const DirectRaster* raster = nullptr, std::uint64_t firstSegment = 0)
       : engine_(engine), target_(target), measureOnly_(measureOnly), skip_(skip), raster_(raster),
-        stop_(engine.Stop) {}
+        firstSegment_(firstSegment), stop_(engine.Stop) {}
 
   // Runs until the stack is empty. The bottom frame is the top call: nothing
   // is restored when it ends.
   PassCounts Run(const TokenProgram& program, FrameStack& stack);
 
  private:
+  void Walk(const TokenProgram& program, FrameStack& stack);
   void Return(FrameStack& stack);
   void Move(bool draw);
+  // The new coordinates of a move, as the interpreter computes them.
+  void Displace(double& newX, double& newY);
+  void Draw(double newX, double newY);
 
   Engine& engine_;
   DrawTarget& target_;
   bool measureOnly_;
   SkipTable skip_;
   const DirectRaster* raster_;
+  std::uint64_t firstSegment_;
   bool penSet_ = false;
+  // Without noise a move draws its two random numbers only to add nothing:
+  // they are counted, and the generator is jumped over them when the walk ends.
+  std::unique_ptr<RecentHeadings> sines_;
+  std::uint64_t skipped_ = 0;
   StopCheck stop_;
   PassCounts counts_;
   // The end of the last drawn segment and its pixel (none yet: NaN never equals).

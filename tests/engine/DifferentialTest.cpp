@@ -246,11 +246,13 @@ TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
             s.Threads = 1;
             s.StartX = start;
             s.StartY = -start;
-            ExpectSame(s, [](engine::Engine& e, engine::DrawTarget& target, std::int32_t depth,
-                             const std::string& text, bool measureOnly) {
-              // Drawing in order, and measuring as that leaves it: in order, however small the figure.
-              return engine::FastTurtle::Run(e, target, depth, text, measureOnly, engine::PassPath::DrawTapes);
-            });
+            // Drawing in order, and measuring as that leaves it: in order,
+            // however small the figure; and the plain walk with its sines.
+            for (const engine::PassPath path : {engine::PassPath::DrawTapes, engine::PassPath::Walker})
+              ExpectSame(s, [path](engine::Engine& e, engine::DrawTarget& target, std::int32_t depth,
+                                   const std::string& text, bool measureOnly) {
+                return engine::FastTurtle::Run(e, target, depth, text, measureOnly, path);
+              });
             if (HasFailure()) return;
           }
 }
@@ -270,6 +272,11 @@ TEST_P(ForcedPathTest, MatchesTheReference) {
       {"[f]+[f]+[f]+[f]", {"f=ffff"}, 8, 0, 0.5, 1e38, 0, 0, 6},
       // noise without brackets: long tapes take their sines from threads
       {"f", {"f=f+f--f+f"}, 6, 0, pi / 3, 1, 0.1, 0, 7},
+      // headings that never repeat fill the heading table: the pass goes on
+      // as a plain walk, from inside groups too, with and without noise
+      {"f", {"f=f+f+f+f"}, 8, 0, pi / 5, 1, 0, 0, 8},
+      {"f", {"f=f+f+f[-f]+f"}, 7, 0.3, 0.4, 0.97, 0, 0, 9},
+      {"f", {"f=f+f+f[-f]+f"}, 7, 0.3, 0.4, 0.97, 0.1, 0, 10},
   };
   for (const System& s : systems) {
     engine::PassPath measured = engine::PassPath::Walker, drawn = engine::PassPath::Walker;
@@ -313,6 +320,33 @@ TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
       {"[f]+[f]+[f]+[f]", {"f=ffff"}, 8, 0, 0.5, 1e38, 0.1, 0, 5},
   };
   for (const System& s : systems) ExpectSame(s);
+}
+
+// Headings that never repeat: past the heading table's room the pass walks
+// with fresh sines, in order or from a pass on threads that gives up.
+TEST(DifferentialTest, HeadingsThatNeverRepeatWalkWithFreshSines) {
+  const double pi = 3.14159265358979323846;
+  const System systems[] = {
+      {"f", {"f=f+f+f+f"}, 8, 0, pi / 5, 1, 0, 0, 1},
+      {"f", {"f=f+f+f+f"}, 8, 0, pi / 5, 1, 0, 1, 2},  // each segment through the target
+      {"[f]+f", {"f=f+f+f[-f]+f"}, 7, 0.3, 0.4, 0.97, 0, 0, 3},
+      {"[f]+f", {"f=f+f+f[-f]+f"}, 7, 0.3, 0.4, 0.97, 0.1, 0, 4},
+      // an overflow after the hand-over
+      {"f", {"f=f+f+f+f"}, 8, 0, pi / 5, 1e38, 0, 0, 5},
+  };
+  for (const System& s : systems)
+    for (const unsigned threads : {0u, 1u}) {
+      System run = s;
+      run.Threads = threads;
+      bool fresh = false;
+      ExpectSame(run, [&](engine::Engine& e, engine::DrawTarget& target, std::int32_t depth, const std::string& text,
+                          bool measureOnly) {
+        const engine::PassCounts counts = engine::RunTurtleCounted(e, target, depth, text, measureOnly);
+        fresh = fresh || counts.FreshSines;
+        return counts;
+      });
+      EXPECT_TRUE(fresh) << Describe(run);
+    }
 }
 
 TEST(DifferentialTest, TurnsThatLeadNowhereAreNotWalked) {
