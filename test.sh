@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (Release) and runs every test: the test
 # suite, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short run of every fuzz target. LSYS_QUICK=1 runs the suite alone.
+# a short run of every fuzz target, and the Debian package built and checked
+# by lintian. LSYS_QUICK=1 runs the suite alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -13,5 +14,6 @@ build_tree "$tree" -DLSYS_TESTS=ON
 if [ "${LSYS_QUICK:-0}" != 1 ]; then
   scripts/sanitize.sh
   scripts/fuzz.sh 30
+  scripts/package.sh
 fi
 ctest --test-dir "$tree" --output-on-failure --no-tests=error -j"$(nproc)"

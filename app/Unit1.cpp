@@ -24,8 +24,9 @@ namespace {
 QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
   button->setGeometry(left, top, 97, 25);
-  // Enter presses the focused button, as on the original platform; no button
-  // is the window's default or cancel button, so Enter in a field does nothing.
+  // Enter presses the focused button, so the keyboard alone works every button;
+  // no button is the window's default or cancel button, so Enter in a field
+  // does nothing.
   button->setAutoDefault(true);
   button->setDefault(false);
   return button;

@@ -24,8 +24,8 @@ std::string IoErrorMessage(int errorCode) {
     case EACCES:
     case EPERM:
     case EROFS:
-    // A folder given as the file: the original platform answers "access
-    // denied" there, which tells the user more than a bare number.
+    // A folder given as the file cannot be opened as one: "access denied"
+    // says so, and tells the user more than a bare number.
     case EISDIR:
       return "ファイルへのアクセスが拒否されました";
     default:

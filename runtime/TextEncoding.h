@@ -1,5 +1,5 @@
 // The two encodings a text of the program can be in: UTF-8, and Shift-JIS
-// (CP932), the code page of the original platform. Decodes for display and
+// (CP932), in which Japanese editors write their files. Decodes for display and
 // encodes edited text; the bytes themselves are kept by the caller.
 #pragma once
 

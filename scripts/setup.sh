@@ -29,6 +29,11 @@ TEST_PACKAGES=(
   webp gifsicle
   clang-14 libclang-rt-14-dev
   locales
+  appstream  # appstreamcli validates the installed metainfo
+)
+# scripts/package.sh: the Debian package and its check.
+PACKAGE_PACKAGES=(
+  build-essential debhelper dpkg-dev lintian
 )
 
 missing_packages() {

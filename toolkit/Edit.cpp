@@ -25,9 +25,9 @@ QString FromUtf8(const std::string& text) {
   return decoder(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
-// A single-line field of the original platform inserts a pasted or dropped
-// text up to its first line break. Ctrl-Z, which a line of the file cannot
-// carry, is dropped too.
+// A single-line field, one line of the parameter file, inserts a pasted or
+// dropped text up to its first line break. Ctrl-Z, which a line of the file
+// cannot carry, is dropped too.
 bool IsOneLine(const QString& text) {
   const auto unfit = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\x1a'; };
   return std::none_of(text.cbegin(), text.cend(), unfit);

@@ -163,8 +163,8 @@ TEST_F(ParamFile, FieldsNeverBreakTheirLine) {
   EXPECT_EQ(sink.calls, CallsFor(5, {"F=F+F", "a", "c", "ef", ""}));
 }
 
-// The engine reads the bytes: the 5D of ゾ (83 5D) in a CP932 file is the
-// "]" it is on the original platform.
+// The engine reads the bytes: the 5D of ゾ (83 5D) in a CP932 file is a "]",
+// since its symbols are the ASCII bytes, trail bytes of Shift-JIS included.
 TEST_F(ParamFile, Cp932BytesDrawAsTheyAre) {
   class FieldsSink : public ParamSink {
    public:

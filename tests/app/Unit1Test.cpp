@@ -704,7 +704,8 @@ class Unit1Test : public QObject {
   }
 
   // The engine reads the field's bytes: the 5D of ゾ (83 5D) loaded from a
-  // Shift-JIS file is a "]", as on the original platform.
+  // Shift-JIS file is a "]", since its symbols are ASCII bytes wherever
+  // they stand.
   void drawTakesTheFieldsBytes() {
     Window loaded;
     Load(loaded, QStringLiteral("zo.dat"), FileWith("F[+F\x83\x5d-F", "\x93\xfa\x96\x7b"));

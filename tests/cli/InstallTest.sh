@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built tree into a temporary DESTDIR and checks what a desktop
-# user gets: both programs, their manual pages (every renderer option in its
-# page), the examples, the gallery, the desktop entry and the icon at every size.
+# user gets: both programs, their manual pages in English and Japanese (every
+# renderer option in each), the examples, the documents, the desktop entry,
+# the AppStream metainfo and the icon at every size.
 # Usage: InstallTest.sh SOURCE-FOLDER BUILD-FOLDER
 set -euo pipefail
 source=$(realpath "$1")
@@ -16,29 +17,36 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 share=$root/usr/share
 
 present bin/lsystem-render
-present share/man/man1/lsystem-render.1
+manuals=(man1 ja/man1)
 manual_page_renders() {  # NAME
-  command -v man >/dev/null || return 0
-  local warnings
-  # The pages hold Japanese captions, which troff finds only in a UTF-8
-  # locale; C.UTF-8 is in every glibc, whatever locale the user has.
-  warnings=$(LC_ALL=C.UTF-8 man --warnings -l "$share/man/man1/$1.1" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "$1.1: $warnings"
+  local folder warnings
+  for folder in "${manuals[@]}"; do
+    present "share/man/$folder/$1.1"
+    command -v man >/dev/null || continue
+    # The pages hold Japanese text, which troff finds only in a UTF-8 locale;
+    # C.UTF-8 is in every glibc, whatever locale the user has.
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/$folder/$1.1" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$folder/$1.1: $warnings"
+  done
 }
 manual_page_renders lsystem-render
-grep -qF /usr/share/lsystem/examples/ "$share/man/man1/lsystem-render.1" ||
-  fail "lsystem-render.1 does not name the installed examples"
-for option in $("$build/cli/lsystem-render" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | sed 's/.*--/--/'); do
-  grep -qF -- "${option//-/\\-}" "$share/man/man1/lsystem-render.1" || fail "lsystem-render.1 does not describe $option"
+for folder in "${manuals[@]}"; do
+  page=$share/man/$folder/lsystem-render.1
+  grep -qF /usr/share/lsystem/examples/ "$page" || fail "$folder/lsystem-render.1 does not name the installed examples"
+  for option in $("$build/cli/lsystem-render" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | sed 's/.*--/--/'); do
+    grep -qF -- "${option//-/\\-}" "$page" || fail "$folder/lsystem-render.1 does not describe $option"
+  done
 done
 for example in "$source"/examples/*.dat; do
   cmp -s "$example" "$share/lsystem/examples/$(basename "$example")" || fail "example $(basename "$example") is not installed"
+done
+for document in README.md README.ja.md LICENSE; do
+  cmp -s "$source/$document" "$share/doc/lsystem/$document" || fail "$document is not installed"
 done
 present share/doc/lsystem/gallery/README.md
 
 if [ -x "$build/app/lsystem" ]; then
   present bin/lsystem
-  present share/man/man1/lsystem.1
   manual_page_renders lsystem
   desktop=$share/applications/lsystem.desktop
   present share/applications/lsystem.desktop
@@ -56,6 +64,14 @@ if [ -x "$build/app/lsystem" ]; then
     [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "the ${size}x${size} icon is ${width}x${height}"
   done
   grep -q '<polyline' "$share/icons/hicolor/scalable/apps/lsystem.svg" || fail "the scalable icon draws nothing"
+  present share/metainfo/lsystem.metainfo.xml
+  # validate-tree checks the metainfo against the installed desktop entry and
+  # icons. The id is the desktop entry's name, lsystem, not a reverse domain
+  # name: the program has no domain of its own to name it by.
+  if command -v appstreamcli >/dev/null; then
+    report=$(appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "$root/usr" 2>&1) ||
+      fail "appstreamcli validate-tree: $report"
+  fi
 fi
 [ "$failures" = 0 ] && echo "installed and complete"
 exit $((failures > 0))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's two commands in its order, run.sh then test.sh, and the other
 # way round, each pair configuring one fresh tree (configure only, no package
-# installed): the tree test.sh leaves builds and lists tests.
+# installed): the tree test.sh leaves builds and lists tests, and has the
+# benchmark target that the README builds.
 # Usage: ScriptOrderTest.sh SOURCE-FOLDER
 set -euo pipefail
 source=$(realpath "$1")
@@ -24,6 +25,10 @@ for order in "run.sh test.sh" "test.sh run.sh"; do
   listed=$(ctest --test-dir "$tree" -N --no-tests=error | sed -n 's/^Total Tests: //p')
   if [ "${listed:-0}" -lt 10 ]; then
     echo "FAIL: $order: ctest lists ${listed:-no} tests"
+    exit 1
+  fi
+  if ! cmake --build "$tree" --target help | grep -qx '\.\.\. lsystem-bench'; then
+    echo "FAIL: $order: the tree has no lsystem-bench target"
     exit 1
   fi
   echo "$order: $listed tests"

@@ -229,7 +229,8 @@ class FileDialogsTest : public QObject {
     QCOMPARE(QString::fromStdString(dialog.FileName()), Folder("start") + "/" + name);
   }
 
-  // Patterns match without regard to case, as on the original platform.
+  // Patterns match without regard to case, so that files named B.DAT, as
+  // DOS and Windows tools name them, are listed too.
   void realDialogListsNamesWithoutRegardToCase() {
     const QString folder = Folder("listing");
     for (const char* name : {"a.dat", "B.DAT", "c.Dat", "d.txt"}) {
