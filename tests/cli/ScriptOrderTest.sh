@@ -27,7 +27,8 @@ for order in "run.sh test.sh" "test.sh run.sh"; do
     echo "FAIL: $order: ctest lists ${listed:-no} tests"
     exit 1
   fi
-  if ! cmake --build "$tree" --target help | grep -qx '\.\.\. lsystem-bench'; then
+  targets=$(cmake --build "$tree" --target help)
+  if ! grep -qx '\.\.\. lsystem-bench' <<<"$targets"; then
     echo "FAIL: $order: the tree has no lsystem-bench target"
     exit 1
   fi
