@@ -1,6 +1,8 @@
 #include "cli/PictureJobs.h"
 
 #include "cli/RenderOutput.h"
+#include "engine/Engine.h"
+#include "engine/PassDrivers.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/CairoPicture.h"
 #include "runtime/FirstTouch.h"
@@ -110,11 +112,15 @@ class SvgJob final : public PictureJob {
   FittedTarget<rtl::SvgWriter, double> target_;
 };
 
+// Cairo draws on every thread the Draw may use, each a band of the picture.
+std::size_t CairoThreads() { return engine::ThreadCount(engine::TheEngine()); }
+
 class CairoJob final : public PictureJob {
  public:
   explicit CairoJob(const RenderOptions& options)
       : options_(options),
-        picture_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor, StyleOf(options)),
+        picture_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor, StyleOf(options),
+                 CairoThreads()),
         target_(options.CanvasSize, picture_) {}
   engine::DrawTarget& Target() override { return target_; }
   void Write(std::ostream& out, std::uint64_t) override { WriteBytes(options_.Output, picture_.EncodePng(), out); }
@@ -181,7 +187,7 @@ class CairoAnimationJob final : public PictureJob {
   engine::DrawTarget& Target() override { return target_; }
   void Write(std::ostream& out, std::uint64_t) override {
     const int size = options_.CanvasSize;
-    rtl::CairoPicture picture(size, size, options_.Frame, options_.LineColor, StyleOf(options_));
+    rtl::CairoPicture picture(size, size, options_.Frame, options_.LineColor, StyleOf(options_), CairoThreads());
     rtl::FittedTape::Cursor cursor;
     std::uint64_t drawn = 0;
     auto segment = [&picture](float x1, float y1, float x2, float y2) { picture.AddSegment(x1, y1, x2, y2); };

@@ -1,6 +1,7 @@
 #include "runtime/PngWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -15,16 +16,12 @@ namespace rtl {
 namespace {
 
 // libpng reports errors by longjmp, so nothing that owns resources may live
-// between the setjmp and the libpng calls. The message goes into a fixed buffer
-// for the same reason.
+// between a setjmp and the libpng calls after it. The message goes into a
+// fixed buffer for the same reason.
 struct PngOutput {
-  // The bytes in blocks: growing one vector would copy it and, for a moment,
-  // hold it twice, which counts next to a very large canvas.
-  std::vector<std::vector<std::uint8_t>> Blocks;
+  std::string Bytes;  // made since the last piece was handed out
   std::array<char, 200> Error{};
 };
-
-constexpr std::size_t BlockSize = std::size_t(1) << 20;
 
 void OnPngError(png_structp png, png_const_charp message) {
   auto* out = static_cast<PngOutput*>(png_get_error_ptr(png));
@@ -38,16 +35,7 @@ void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
   bool failed = false;
   try {
-    while (length > 0) {
-      if (out->Blocks.empty() || out->Blocks.back().size() == BlockSize) {
-        out->Blocks.emplace_back().reserve(BlockSize);
-      }
-      std::vector<std::uint8_t>& block = out->Blocks.back();
-      const std::size_t take = std::min(length, BlockSize - block.size());
-      block.insert(block.end(), data, data + take);
-      data += take;
-      length -= take;
-    }
+    out->Bytes.append(reinterpret_cast<const char*>(data), length);
   } catch (...) {
     failed = true;
   }
@@ -56,66 +44,106 @@ void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void OnPngFlush(png_structp) {}
 
-class PngWriteStruct {
- public:
-  explicit PngWriteStruct(PngOutput& out)
-      : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, OnPngError, OnPngWarning)) {
-    if (png_) info_ = png_create_info_struct(png_);
-  }
-  ~PngWriteStruct() { png_destroy_write_struct(&png_, info_ ? &info_ : nullptr); }
-  PngWriteStruct(const PngWriteStruct&) = delete;
-  PngWriteStruct& operator=(const PngWriteStruct&) = delete;
+const png_color* PaletteColors() {
+  static const std::array<png_color, 256> palette = [] {
+    std::array<png_color, 256> colors{};
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+      const TColor color = Bitmap8::Palette()[i];
+      colors[i] = png_color{static_cast<png_byte>(RedOf(color)), static_cast<png_byte>(GreenOf(color)),
+                            static_cast<png_byte>(BlueOf(color))};
+    }
+    return colors;
+  }();
+  return palette.data();
+}
 
-  png_structp Png() const { return png_; }
-  png_infop Info() const { return info_; }
-
- private:
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-};
-
-// Returns false when libpng reported an error (its text is in the output).
-bool WritePicture(png_structp png, png_infop info, const Bitmap8& bitmap, const png_color* palette) {
+// Each returns false when libpng reported an error (its text is in the output).
+bool WriteHeader(png_structp png, png_infop info, int width, int height, PngColors colors) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()), static_cast<png_uint_32>(bitmap.Height()), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, 256);
-  // Filters do not help palette pictures; leaving them out also saves time on
-  // very large canvases.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_write_info(png, info);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    png_write_row(png, const_cast<png_bytep>(bitmap.Row(y)));
+  const int type = colors == PngColors::Palette ? PNG_COLOR_TYPE_PALETTE
+                   : colors == PngColors::Rgb   ? PNG_COLOR_TYPE_RGB
+                                                : PNG_COLOR_TYPE_RGB_ALPHA;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (colors == PngColors::Palette) {
+    png_set_PLTE(png, info, PaletteColors(), 256);
+    // Filters do not help palette pictures; leaving them out also saves time
+    // on very large canvases.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
+  if (colors != PngColors::Palette) {
+    // Lines on a plain ground: the left neighbour predicts a pixel well and
+    // runs of zeros remain. Three times quicker than libpng's defaults and
+    // smaller (bench: the 16384 antialiased rows).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_strategy(png, Z_RLE);
+  }
+  png_write_info(png, info);
+  return true;
+}
+
+bool WriteRow(png_structp png, const std::uint8_t* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_row(png, const_cast<png_bytep>(row));
+  return true;
+}
+
+bool WriteEnd(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_write_end(png, info);
   return true;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const Bitmap8& bitmap) {
-  PngOutput out;
-  PngWriteStruct writer(out);
-  if (!writer.Png() || !writer.Info()) throw Exception("PNG エラー: out of memory");
+struct PngRows::State {
+  PngOutput Out;
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
 
-  std::array<png_color, 256> palette{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    const TColor color = Bitmap8::Palette()[i];
-    palette[i] = png_color{static_cast<png_byte>(RedOf(color)), static_cast<png_byte>(GreenOf(color)),
-                           static_cast<png_byte>(BlueOf(color))};
+  [[noreturn]] void Fail() const { throw Exception(std::string("PNG エラー: ") + Out.Error.data()); }
+  // Hands out what was made and starts the next piece.
+  std::string_view Take(std::string& piece) {
+    piece.swap(Out.Bytes);
+    Out.Bytes.clear();
+    return piece;
   }
-  png_set_write_fn(writer.Png(), &out, OnPngWrite, OnPngFlush);
-  if (!WritePicture(writer.Png(), writer.Info(), bitmap, palette.data())) {
-    throw Exception(std::string("PNG エラー: ") + out.Error.data());
+  std::string Piece;
+};
+
+PngRows::PngRows(int width, int height, PngColors colors) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.Out, OnPngError, OnPngWarning);
+  if (s.Png) s.Info = png_create_info_struct(s.Png);
+  if (!s.Png || !s.Info) {
+    png_destroy_write_struct(&s.Png, s.Info ? &s.Info : nullptr);
+    throw Exception("PNG エラー: out of memory");
   }
-  std::size_t total = 0;
-  for (const auto& block : out.Blocks) total += block.size();
+  png_set_write_fn(s.Png, &s.Out, OnPngWrite, OnPngFlush);
+  if (!WriteHeader(s.Png, s.Info, width, height, colors)) {
+    png_destroy_write_struct(&s.Png, &s.Info);
+    s.Fail();
+  }
+}
+
+PngRows::~PngRows() { png_destroy_write_struct(&state_->Png, &state_->Info); }
+
+std::string_view PngRows::Add(const std::uint8_t* row) {
+  if (!WriteRow(state_->Png, row)) state_->Fail();
+  return state_->Take(state_->Piece);
+}
+
+std::string_view PngRows::Finish() {
+  if (!WriteEnd(state_->Png, state_->Info)) state_->Fail();
+  return state_->Take(state_->Piece);
+}
+
+std::vector<std::uint8_t> EncodePng(const Bitmap8& bitmap) {
+  PngRows png(bitmap.Width(), bitmap.Height(), PngColors::Palette);
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(total);
-  for (auto& block : out.Blocks) {
-    bytes.insert(bytes.end(), block.begin(), block.end());
-    std::vector<std::uint8_t>().swap(block);
-  }
+  auto append = [&bytes](std::string_view piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); };
+  for (int y = 0; y < bitmap.Height(); ++y) append(png.Add(bitmap.Row(y)));
+  append(png.Finish());
   return bytes;
 }
 

@@ -1,0 +1,250 @@
+#include "runtime/CairoBands.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "runtime/Errors.h"
+
+namespace rtl {
+
+namespace {
+
+// Segments per stroke: Cairo strokes a path as one shape, so a bounded path
+// keeps each stroke cheap while lines that cross within it still join cleanly.
+// 1024 was quicker than 256 and 4096 (bench: the 16384 antialiased rows).
+constexpr std::uint64_t SegmentsPerStroke = 1024;
+// Segments handed to the bands at a time; a multiple of SegmentsPerStroke.
+constexpr std::size_t ChunkSegments = std::size_t(1) << 16;
+// Bands per thread, so that a thread whose bands hold little of the figure
+// takes another band while the others still draw; thinner bands also give
+// Cairo smaller strokes to fill. 16 was quicker than 4 and 32 (same bench).
+constexpr int BandsPerThread = 16;
+
+// Out of memory reads as it does everywhere else.
+void Check(cairo_status_t status) {
+  if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+  if (status != CAIRO_STATUS_SUCCESS) throw Exception(std::string("描画エラー: ") + cairo_status_to_string(status));
+}
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+
+// A context on surface that draws rows from top on and strokes as style says.
+// Aliased, a stroke sets the pixels whose centres it covers: thinner than a
+// pixel it would break into dots, so it is one pixel at least.
+ContextPtr StrokeContext(cairo_surface_t* surface, int top, double lineWidth, bool antialias) {
+  ContextPtr cr(cairo_create(surface));
+  Check(cairo_status(cr.get()));
+  cairo_translate(cr.get(), 0, -top);
+  cairo_set_antialias(cr.get(), antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+  cairo_set_line_width(cr.get(), lineWidth);
+  // Round caps let a segment of length 0 show as a dot.
+  cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
+  return cr;
+}
+
+}  // namespace
+
+struct CairoBands::Band {
+  int Top, Rows;
+  SurfacePtr Surface;
+  ContextPtr Cr;
+  std::uint32_t Pending = 0;  // segments in the path not yet stroked
+  float LastX = 0, LastY = 0;
+};
+
+CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, std::size_t threads, int bandRows)
+    : width_(width), top_(top), rows_(rows) {
+  const double lineWidth = style.Antialias ? style.LineWidth : std::max(style.LineWidth, 1.0);
+  // Half the line, a pixel's diagonal and a pixel for Cairo's tolerance.
+  reach_ = lineWidth / 2 + 2;
+  threads = std::max<std::size_t>(1, std::min<std::size_t>(threads, std::size_t(std::max(rows, 1))));
+  if (bandRows <= 0) {
+    const int bands = int(threads) * (threads > 1 ? BandsPerThread : 1);
+    bandRows = std::max(1, (rows + bands - 1) / bands);
+  }
+  for (int at = top; at < top + rows; at += bandRows) {
+    auto band = std::make_unique<Band>();
+    band->Top = at;
+    band->Rows = std::min(bandRows, top + rows - at);
+    band->Surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, band->Rows));
+    Check(cairo_surface_status(band->Surface.get()));
+    band->Cr = StrokeContext(band->Surface.get(), at, lineWidth, style.Antialias);
+    bands_.push_back(std::move(band));
+  }
+  chunk_.reserve(ChunkSegments);
+  if (threads > 1 && bands_.size() > 1) StartThreads(threads);
+}
+
+// Under a limit on memory or processes, the bands make do with the threads
+// that did start, or draw on the caller's thread.
+void CairoBands::StartThreads(std::size_t threads) {
+  try {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    if (threads_.size() == 1) StopThreads();
+  }
+}
+
+void CairoBands::StopThreads() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+CairoBands::~CairoBands() { StopThreads(); }
+
+void CairoBands::AddSegment(float x1, float y1, float x2, float y2) {
+  chunk_.push_back({x1, y1, x2, y2});
+  if (chunk_.size() == ChunkSegments) Run(Job::Segments);
+}
+
+void CairoBands::CopyCoverage(std::vector<std::uint8_t>& coverage) {
+  coverage.resize(std::size_t(width_) * std::size_t(rows_));
+  copyTo_ = coverage.data();
+  Run(Job::Segments);
+  Run(Job::Copy);
+}
+
+void CairoBands::Finish() {
+  if (finished_) return;
+  Run(Job::Segments);
+  Run(Job::Finish);
+  finished_ = true;
+}
+
+const std::uint8_t* CairoBands::Row(int y) const {
+  const Band& band = *bands_[std::size_t((y - top_) / bands_.front()->Rows)];
+  const unsigned char* data = cairo_image_surface_get_data(band.Surface.get());
+  return data + std::size_t(y - band.Top) * std::size_t(cairo_image_surface_get_stride(band.Surface.get()));
+}
+
+// Every band does the job, on the workers or (one thread) here. The chunk
+// stays the bands' until the next job, so Segments jobs only wait for the
+// one before.
+void CairoBands::Run(Job job) {
+  if (threads_.empty()) {
+    for (auto& band : bands_) DoJob(*band, job);
+  } else {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = job;
+    nextBand_ = 0;
+    bandsLeft_ = bands_.size();
+    ++generation_;
+    wake_.notify_all();
+    done_.wait(lock, [this] { return bandsLeft_ == 0; });
+    if (error_) std::rethrow_exception(error_);
+  }
+  if (job == Job::Segments) {
+    chunkStart_ += chunk_.size();
+    chunk_.clear();
+  }
+}
+
+void CairoBands::Work() {
+  std::uint64_t seen = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || (generation_ != seen && nextBand_ < bands_.size()); });
+    if (stop_) return;
+    seen = generation_;
+    const Job job = job_;
+    while (nextBand_ < bands_.size()) {
+      Band& band = *bands_[nextBand_++];
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        DoJob(band, job);
+      } catch (...) {  // handed to the caller of Run
+        error = std::current_exception();
+      }
+      lock.lock();
+      if (error && !error_) error_ = error;
+      if (--bandsLeft_ == 0) done_.notify_all();
+    }
+  }
+}
+
+void CairoBands::DoJob(Band& band, Job job) {
+  cairo_t* cr = band.Cr.get();
+  switch (job) {
+    case Job::Segments:
+      DrawChunk(band);
+      break;
+    case Job::Finish:
+      if (band.Pending > 0) cairo_stroke(cr);
+      band.Pending = 0;
+      cairo_surface_flush(band.Surface.get());
+      break;
+    case Job::Copy: {
+      // The band as it stands, and its unfinished stroke on the copy only.
+      const SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_A8, width_, band.Rows));
+      Check(cairo_surface_status(copy.get()));
+      const ContextPtr out = StrokeContext(copy.get(), band.Top, cairo_get_line_width(cr),
+                                           cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE);
+      cairo_save(out.get());
+      cairo_identity_matrix(out.get());
+      cairo_set_operator(out.get(), CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(out.get(), band.Surface.get(), 0, 0);
+      cairo_paint(out.get());
+      cairo_restore(out.get());
+      if (band.Pending > 0) {
+        cairo_path_t* path = cairo_copy_path(cr);
+        cairo_append_path(out.get(), path);
+        cairo_path_destroy(path);
+        cairo_stroke(out.get());
+      }
+      Check(cairo_status(out.get()));
+      cairo_surface_flush(copy.get());
+      const unsigned char* data = cairo_image_surface_get_data(copy.get());
+      const int stride = cairo_image_surface_get_stride(copy.get());
+      for (int y = 0; y < band.Rows; ++y)
+        std::memcpy(copyTo_ + std::size_t(band.Top - top_ + y) * std::size_t(width_),
+                    data + std::size_t(y) * std::size_t(stride), std::size_t(width_));
+      break;
+    }
+  }
+  Check(cairo_status(cr));
+}
+
+// Performance-critical: every band looks at every segment (bench: the 16384
+// antialiased row of the picture bench).
+void CairoBands::DrawChunk(Band& band) {
+  cairo_t* cr = band.Cr.get();
+  // A pixel (c, r) covers the unit square from (c, r): lines run through centres.
+  const float low = float(band.Top - reach_), high = float(band.Top + band.Rows - 1 + reach_);
+  std::uint64_t index = chunkStart_;
+  for (const Segment& s : chunk_) {
+    const float top = std::min(s.Y1, s.Y2), bottom = std::max(s.Y1, s.Y2);
+    if (bottom >= low && top <= high) {
+      if (band.Pending == 0 || s.X1 != band.LastX || s.Y1 != band.LastY) cairo_move_to(cr, s.X1 + 0.5, s.Y1 + 0.5);
+      cairo_line_to(cr, s.X2 + 0.5, s.Y2 + 0.5);
+      band.LastX = s.X2;
+      band.LastY = s.Y2;
+      ++band.Pending;
+    }
+    if (++index % SegmentsPerStroke == 0 && band.Pending > 0) {
+      cairo_stroke(cr);
+      band.Pending = 0;
+    }
+  }
+}
+
+}  // namespace rtl
