@@ -32,9 +32,8 @@ constexpr std::size_t MaxArenaOps = std::size_t(1) << 22;
 constexpr std::size_t MaxBodyNesting = 64;
 constexpr std::size_t MaxCheckpoints = 2048;
 constexpr std::size_t MaxCheckpointFrames = 512;
-// Expansion effects kept, and the smallest pass that computes them.
+// Expansion effects kept.
 constexpr std::size_t MaxSummaries = std::size_t(1) << 19;
-constexpr std::uint64_t MinSummaryPassMoves = 1 << 16;
 // Checkpoints come every so many moves, and groups of so many moves become
 // tasks: both grow in proportion to the pass, so that neither the tasks nor
 // their checkpoints grow in number with the work done (the memory stays flat).
@@ -43,11 +42,10 @@ constexpr double MinSpawnMoves = double(1 << 12);
 constexpr double SpawnShare = 512, CheckpointShare = 1024;  // of the pass's size
 constexpr std::size_t MaxTapes = 1 << 18;
 constexpr std::int32_t MaxMemoDepth = 4096;
-// Large groups become tasks of their own in a parallel pass: a group restores
+// Large groups become tasks of their own in a parallel pass (a group restores
 // the turtle, so its walk depends on nothing after it, and the box is a
-// minimum and maximum that any order gives alike.
-constexpr std::uint64_t MinParallelMoves = 1 << 16;
-// Deeply nested groups are never split off, and a bound looks at so many tokens at most.
+// minimum and maximum that any order gives alike), but deeply nested groups
+// are never split off; a bound looks at so many tokens at most.
 constexpr std::size_t MaxSpawnFrames = 64;
 constexpr std::uint32_t MaxBoundTokens = 1 << 16;
 

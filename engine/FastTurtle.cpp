@@ -21,10 +21,6 @@ bool FastTurtle::Applies(const Engine& engine) {
 
 namespace {
 
-// Threads from which the sines of long noisy tapes are computed ahead.
-// Bench rows: "Noise 0.1, no brackets, one pass, depth 11".
-constexpr std::size_t MinAheadThreads = 4;
-
 // A pass in order over the tapes: drawing (pixels set directly, or each
 // segment through the target), or with noise measuring or drawing, the moves'
 // headings and steps from the tapes, their sines and random numbers taken
@@ -89,65 +85,49 @@ void PlanMeasuring(FastMemo& memo, std::int32_t depth) {
       std::clamp(size / CheckpointShare, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
 }
 
-// The path in order that a threaded path falls back to when it cannot finish exactly.
-PassPath InOrder(PassPath path, const PassFacts& facts) {
-  switch (path) {
-    case PassPath::NoisyThreads: return PathFits(PassPath::NoisyTapes, facts) ? PassPath::NoisyTapes : PassPath::Walker;
-    case PassPath::ExpansionTasks: return facts.MeasureOnly ? PassPath::MeasureTapes : PassPath::DrawTapes;
-    case PassPath::MeasureThreads: return PassPath::MeasureTapes;
-    case PassPath::DrawThreads: return PassPath::DrawTapes;
-    default: return path;
-  }
-}
-
 struct PassSetup {
   std::int32_t Depth;
   bool MeasureOnly;
   std::int32_t Id;     // the start heading
   bool Direct;         // the pixels are set directly, through Raster
   Fit Raster;
-  std::size_t Threads;
-  bool Summaries;      // walks in order pass over whole expansions
-  bool Asked;          // the path was asked for: threads whatever they pay
 };
 
-// Threads that compute the sines of long noisy tapes ahead of the adds: they
-// pay only where several share them (two are slower than one), or where asked for.
-std::size_t AheadThreads(const PassSetup& p) { return p.Threads >= MinAheadThreads || p.Asked ? p.Threads : 0; }
-
-// Runs one path; false only where a threaded path could not finish exactly.
-bool RunPath(PassPath path, Engine& engine, DrawTarget& target, FastMemo& memo, const PassSetup& p,
+// Runs the plan's choice; false only where a threaded path could not finish exactly.
+bool RunPath(const PassChoice& choice, Engine& engine, DrawTarget& target, FastMemo& memo, const PassSetup& p,
              PassCounts& counts) {
   const Fit* fit = p.Direct ? &p.Raster : nullptr;
-  switch (path) {
+  const std::size_t threads = choice.Threads;
+  const bool expansions = choice.Expansions;
+  switch (choice.Path) {
     case PassPath::Walker:
       // Walker sets no stamps: their segments then go through the target.
       counts = WalkerPass(engine, target, memo, p.Depth, p.MeasureOnly, p.Raster.Stamps ? nullptr : fit);
       return true;
     case PassPath::NoisyThreads:
-      return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, true, counts);
+      return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, threads, true, counts);
     case PassPath::ExpansionTasks:
-      return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, p.Threads, false, counts);
+      return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, threads, false, counts);
     case PassPath::NoisyTapes:
       counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true,
-                                                              false, AheadThreads(p))
+                                                              false, threads)
                              : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true,
-                                                             false, AheadThreads(p));
+                                                             false, threads);
       return true;
     case PassPath::MeasureThreads:
-      return MeasureInParallel(engine, target, memo, p.Depth, p.Id, p.Threads, counts);
+      return MeasureInParallel(engine, target, memo, p.Depth, p.Id, threads, counts);
     case PassPath::MeasureTapes:
-      counts = MeasureTapes(engine, target, memo, p.Depth, p.Id, p.Summaries);
+      counts = MeasureTapes(engine, target, memo, p.Depth, p.Id, expansions);
       return true;
     case PassPath::CallbackTapes:
       counts = WalkInOrder<WalkMode::Callback>(engine, target, memo, p.Depth, p.Id, p.Raster, false, false);
       return true;
     case PassPath::DrawThreads:
-      return DrawInParallel(engine, target, memo, p.Raster, p.Threads, counts);
+      return DrawInParallel(engine, target, memo, p.Raster, threads, counts);
     case PassPath::DrawTapes:
       counts = p.Raster.Stamps
-                   ? WalkInOrder<WalkMode::Stamp>(engine, target, memo, p.Depth, p.Id, p.Raster, false, p.Summaries)
-                   : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, false, p.Summaries);
+                   ? WalkInOrder<WalkMode::Stamp>(engine, target, memo, p.Depth, p.Id, p.Raster, false, expansions)
+                   : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, false, expansions);
       return true;
   }
   return false;
@@ -195,26 +175,26 @@ Fit DirectFit(const Engine& engine, DrawTarget& target, const FastMemo& memo, bo
 }
 
 // What the pass plan chooses from.
-PassFacts FactsOf(const Engine& engine, const FastMemo& memo, std::int32_t depth, bool measureOnly, bool direct,
-                  const Fit& fit, bool wanted) {
+PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth,
+                  bool measureOnly, bool direct, const Fit& fit) {
   PassFacts facts;
   facts.MeasureOnly = measureOnly;
   facts.StepsFinite = memo.StepsFinite();
   facts.Noisy = !FastTurtle::Applies(engine);
   facts.NoiseFinite = std::isfinite(engine.Settings.Noise);
   facts.Direct = direct;
-  facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Width > 0;
   const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
   // The measuring pass's count where it left one, else every move of the text.
-  const std::uint64_t moves = measureOnly || facts.Noisy || memo.Measured.Tasks.empty()
-                                  ? memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth)
-                                  : MeasuredMoves(memo);
-  const std::size_t pixels = measureOnly ? 0 : std::size_t(fit.Width) * std::size_t(fit.Height);
-  facts.Threads = ThreadsFor(engine, moves, pixels);
-  // Small passes do not pay for computing effects (a path asked for uses them whatever the size).
-  facts.Summaries = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth) &&
-                    (moves >= MinSummaryPassMoves || wanted);
-  facts.Stamps = fit.Stamps != nullptr;
+  facts.Moves = measureOnly || facts.Noisy || memo.Measured.Tasks.empty()
+                    ? memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth)
+                    : MeasuredMoves(memo);
+  std::size_t chunks = 0;
+  for (const TaskRecord& task : memo.Measured.Tasks) chunks += task.Checkpoints.size();
+  facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Width > 0 && chunks >= 2;
+  facts.Cores = ThreadCount(engine);
+  facts.MaskPixels = measureOnly ? 0 : std::size_t(fit.Width) * std::size_t(fit.Height);
+  facts.Expansions = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth);
+  facts.Stamps = StampsFor(engine, target, memo).Stamps != nullptr;
   facts.HeadingsRepeat = !memo.Headings().Full();
   facts.Groups = std::any_of(memo.Program().Tokens().begin(), memo.Program().Tokens().end(),
                              [](const Token& t) { return t.Kind == TokenKind::Open; });
@@ -226,15 +206,8 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
                      std::optional<PassPath> wanted) {
   bool direct = false;
   const Fit fit = measureOnly ? Fit{} : DirectFit(engine, target, memo, direct);
-  const PassFacts facts = FactsOf(engine, memo, depth, measureOnly, direct, fit, wanted.has_value());
-  PassPath path = wanted && PathFits(*wanted, facts) ? *wanted : ChoosePath(facts);
-  // The checkpoints of a measuring pass in order count the segments before
-  // them, which the stamps on threads need.
-  if ((path == PassPath::MeasureThreads || path == PassPath::ExpansionTasks) && measureOnly &&
-      StampsFor(engine, target, memo).Stamps != nullptr)
-    path = PassPath::MeasureTapes;
-  // A path asked for runs on threads whatever the size of the pass.
-  const std::size_t threads = wanted ? std::max<std::size_t>(2, ThreadCount(engine)) : facts.Threads;
+  const PassFacts facts = FactsOf(engine, target, memo, depth, measureOnly, direct, fit);
+  PassChoice choice = wanted ? ForcedPath(*wanted, facts) : ChoosePath(facts);
 
   if (measureOnly) PlanMeasuring(memo, depth);
   // The drawing pass of noise takes other random numbers than any checkpoint.
@@ -242,12 +215,10 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     memo.Measured.CheckpointsValid = false;
     memo.Measured.Tasks.clear();
   }
-  const std::int32_t start = memo.Headings().Intern(engine.Turtle.Heading, true);
-  if (start == NoId) path = PassPath::Walker;
-  const PassSetup setup{depth, measureOnly, start, direct, fit, threads, facts.Summaries, wanted.has_value()};
+  const PassSetup setup{depth, measureOnly, memo.Headings().Intern(engine.Turtle.Heading, true), direct, fit};
   PassCounts counts;
-  while (!RunPath(path, engine, target, memo, setup, counts)) path = InOrder(path, facts);
-  counts.Path = path;
+  while (!RunPath(choice, engine, target, memo, setup, counts)) choice = InOrder(facts);
+  counts.Path = choice.Path;
   return counts;
 }
 
@@ -257,7 +228,8 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
                            bool measureOnly, std::optional<PassPath> path) {
   ThrowIfStopped(engine.Stop);
   if (depth > MaxMemoDepth) {
-    // Far beyond the depth selector: tables per level would cost more than they save.
+    // Far beyond the depth selector: tables per level would cost more than
+    // they save, and without them the token walk is the one path that fits.
     const TokenProgram program(engine.Rules, text);
     const std::uint32_t base = program.Begin(TokenProgram::AxiomText);
     FrameStack frames{{base, 0, program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};

@@ -113,17 +113,6 @@ void RunQueued(FastMemo& memo, TaskQueue<TaskStart>& queue, std::size_t threads,
 
 }  // namespace
 
-// Threads worth starting for a pass of so many moves: one below
-// MinParallelMoves, where starting them costs more than the pass saves; and
-// when each thread sets pixels in a mask of its own, no more than the moves
-// pay for in merging masks (about one move per pixel a mask).
-std::size_t ThreadsFor(const Engine& engine, std::uint64_t moves, std::size_t maskPixels) {
-  if (moves < MinParallelMoves) return 1;
-  const std::size_t threads = ThreadCount(engine);
-  if (maskPixels == 0) return threads;
-  return std::size_t(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(2, moves / maskPixels)));
-}
-
 // The measuring pass on several threads: large groups become tasks of their
 // own. Every task records its checkpoints for the drawing pass. False when
 // some task could not go on exactly (the caller then measures in order).
@@ -256,7 +245,6 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
   std::vector<Chunk> chunks;
   for (const TaskRecord& task : memo.Measured.Tasks)
     for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
-  if (threads < 2 || chunks.size() < 2) return false;
   const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
   std::vector<std::vector<Cell>> masks(threads, std::vector<Cell>(pixels, sizeof(Cell) == 1 ? 0 : UINT64_MAX));
   std::atomic<std::size_t> next{0};

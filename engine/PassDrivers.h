@@ -18,8 +18,6 @@ namespace engine {
 
 // The engine's thread count, or one per processor this process may run on.
 std::size_t ThreadCount(const Engine& engine);
-// Threads worth starting for a pass of so many moves (see the .cpp).
-std::size_t ThreadsFor(const Engine& engine, std::uint64_t moves, std::size_t maskPixels);
 
 bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
                        std::size_t threads, PassCounts& counts);

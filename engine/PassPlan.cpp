@@ -1,6 +1,56 @@
 #include "engine/PassPlan.h"
 
+#include <algorithm>
+
 namespace engine {
+
+namespace {
+
+// What the bench measured ("full Draw, depth 5 .. 12", one thread and all
+// cores): threads pay from so many moves of a pass on, and passing over whole
+// expansions pays from so many moves per core (below, threads walk every
+// move in less time than the effects take to compute). Both passes decide
+// alike: the drawing pass reuses the effects that the measuring pass computed.
+constexpr std::uint64_t MinMeasureThreadMoves = std::uint64_t(1) << 21;
+constexpr std::uint64_t MinDrawThreadMoves = std::uint64_t(1) << 18;
+constexpr std::uint64_t MinNoisyThreadMoves = std::uint64_t(1) << 16;  // a noisy move costs two sines
+constexpr std::uint64_t MinExpansionMoves = std::uint64_t(1) << 24;
+// Threads that compute the sines of long noisy tapes ahead of the adds pay
+// only where several share them. Bench rows: "Noise 0.1, no brackets".
+constexpr std::size_t MinAheadThreads = 4;
+
+std::size_t ThreadsPaid(const PassFacts& f) {
+  const std::uint64_t least = f.Noisy ? MinNoisyThreadMoves : f.MeasureOnly ? MinMeasureThreadMoves : MinDrawThreadMoves;
+  if (f.Moves < least || f.Cores < 2) return 1;
+  // Each thread's mask is merged at the end: no more of them than about one move a pixel pays for.
+  if (f.MeasureOnly || f.MaskPixels == 0) return f.Cores;
+  return std::size_t(std::min<std::uint64_t>(f.Cores, std::max<std::uint64_t>(2, f.Moves / f.MaskPixels)));
+}
+
+PassPath Preferred(const PassFacts& f, std::size_t threads, bool expansions) {
+  const bool many = threads > 1;
+  const PassPath byPreference[] = {
+      // Without groups no task splits off: the tapes in order, their sines on threads.
+      many && f.Groups ? PassPath::NoisyThreads : PassPath::NoisyTapes,
+      PassPath::NoisyTapes,
+      many && expansions ? PassPath::ExpansionTasks : many ? PassPath::MeasureThreads : PassPath::MeasureTapes,
+      PassPath::MeasureTapes,
+      many && !expansions ? PassPath::DrawThreads : PassPath::DrawTapes,
+      PassPath::DrawTapes,
+      // A target that takes each segment itself (mode 1, fitted points).
+      PassPath::CallbackTapes,
+  };
+  for (const PassPath path : byPreference)
+    if (PathFits(path, f)) return path;
+  return PassPath::Walker;
+}
+
+bool Threaded(PassPath path) {
+  return path == PassPath::NoisyThreads || path == PassPath::ExpansionTasks || path == PassPath::MeasureThreads ||
+         path == PassPath::DrawThreads || path == PassPath::NoisyTapes;
+}
+
+}  // namespace
 
 const char* PathName(PassPath path) {
   switch (path) {
@@ -18,18 +68,21 @@ const char* PathName(PassPath path) {
 }
 
 bool PathFits(PassPath path, const PassFacts& f) {
-  // Tapes and the split into tasks need the tables per level and finite steps.
+  // Tapes and the split into tasks need the tables per level, finite steps
+  // and headings that come back.
   const bool tapes = f.WithinMemo && f.StepsFinite && f.HeadingsRepeat;
   // Noisy moves are taken in order from the tapes, measuring or setting pixels.
   const bool noisy = tapes && f.Noisy && (f.MeasureOnly || f.Direct);
   const bool plain = tapes && !f.Noisy;
+  // Stamps need the segments counted in order: tasks draw into masks of their
+  // own, which hold no first segments, and only a measuring pass in order
+  // counts the segments before each checkpoint.
   switch (path) {
     case PassPath::Walker: return true;
     case PassPath::NoisyThreads: return noisy;
     case PassPath::NoisyTapes: return noisy && f.NoiseFinite;
-    // Tasks draw into masks of their own, which hold no first segments.
-    case PassPath::ExpansionTasks: return plain && f.Summaries && (f.MeasureOnly || (f.Direct && !f.Stamps));
-    case PassPath::MeasureThreads:
+    case PassPath::ExpansionTasks: return plain && f.Expansions && (f.MeasureOnly || f.Direct) && !f.Stamps;
+    case PassPath::MeasureThreads: return plain && f.MeasureOnly && !f.Stamps;
     case PassPath::MeasureTapes: return plain && f.MeasureOnly;
     case PassPath::CallbackTapes: return plain && !f.MeasureOnly;
     case PassPath::DrawThreads: return plain && !f.MeasureOnly && f.Direct && f.Checkpoints;
@@ -38,26 +91,24 @@ bool PathFits(PassPath path, const PassFacts& f) {
   return false;
 }
 
-PassPath ChoosePath(const PassFacts& f) {
-  // Threads only where the pass's moves pay for starting them and merging.
-  // Where whole expansions are passed over, tasks do that on threads, and
-  // in order that is still faster than threads walking every move.
-  const bool threads = f.Threads > 1;
-  const bool walkEveryMove = threads && !f.Summaries;
-  const PassPath byPreference[] = {
-      // Without groups no task splits off: the tapes in order, their sines on threads.
-      threads && f.Groups ? PassPath::NoisyThreads : PassPath::NoisyTapes,
-      PassPath::NoisyTapes,
-      threads ? PassPath::ExpansionTasks : PassPath::MeasureTapes,
-      walkEveryMove ? PassPath::MeasureThreads : PassPath::MeasureTapes,
-      walkEveryMove ? PassPath::DrawThreads : PassPath::DrawTapes,
-      PassPath::DrawTapes,
-      // A target that takes each segment itself (mode 1, fitted points).
-      PassPath::CallbackTapes,
-  };
-  for (const PassPath path : byPreference)
-    if (PathFits(path, f)) return path;
-  return PassPath::Walker;
+PassChoice ChoosePath(const PassFacts& f) {
+  const std::size_t threads = ThreadsPaid(f);
+  const bool expansions = f.Expansions && f.Moves / std::max<std::size_t>(f.Cores, 1) >= MinExpansionMoves;
+  const PassPath path = Preferred(f, threads, expansions);
+  std::size_t used = Threaded(path) ? threads : 1;
+  if (path == PassPath::NoisyTapes && used < MinAheadThreads) used = 1;
+  return {path, used, expansions && path != PassPath::Walker};
+}
+
+PassChoice ForcedPath(PassPath path, const PassFacts& f) {
+  if (!PathFits(path, f)) return ChoosePath(f);
+  return {path, Threaded(path) ? std::max<std::size_t>(2, f.Cores) : 1, f.Expansions && path != PassPath::Walker};
+}
+
+PassChoice InOrder(const PassFacts& f) {
+  PassFacts one = f;
+  one.Cores = 1;
+  return ChoosePath(one);
 }
 
 }  // namespace engine

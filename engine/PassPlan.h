@@ -1,13 +1,16 @@
-// The ways one pass can run, and the one function that chooses among them
-// from the facts of the pass. Running a path is FastTurtle's and the drivers' job.
+// The ways one pass can run, and the one function that chooses among them,
+// with the threads and whether whole expansions are passed over, from the
+// facts of the pass and what each way costs. Running a path is FastTurtle's
+// and the drivers' job.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 
 enum class PassPath {
-  Walker,          // the general token walk (beyond the memo, with steps that overflow)
+  Walker,          // the general token walk (beyond the memo, steps that overflow, headings that do not repeat)
   NoisyThreads,    // token walks with noise on several threads, large groups split off
   NoisyTapes,      // in order over the tapes, each move taking its random numbers and sines (on threads ahead)
   ExpansionTasks,  // without noise, large groups as tasks on several threads, passing over whole expansions
@@ -22,23 +25,38 @@ const char* PathName(PassPath path);
 
 struct PassFacts {
   bool MeasureOnly = true;
-  bool WithinMemo = true;    // the depth has tables per level
-  bool StepsFinite = true;   // no step length of the pass overflows
-  bool Noisy = false;        // the moves take random numbers (or start at x = -0)
+  bool WithinMemo = true;      // the depth has tables per level
+  bool StepsFinite = true;     // no step length of the pass overflows
+  bool Noisy = false;          // the moves take random numbers (or start at x = -0)
   bool NoiseFinite = true;
-  bool Direct = false;       // the drawing pass may set the target's pixels itself
-  bool Checkpoints = false;  // the measuring pass of this figure left checkpoints
-  bool Summaries = false;    // walks may pass over whole expansions (no noise)
-  bool Stamps = false;       // the drawing pass records each pixel's first segment
-  bool Groups = true;        // the texts open bracketed groups, which may become tasks
+  bool Direct = false;         // the drawing pass may set the target's pixels itself
+  bool Checkpoints = false;    // the measuring pass of this figure left chunks to draw from on threads
+  bool Expansions = false;     // walks may pass over whole expansions (no noise, not too deep)
+  bool Stamps = false;         // the target records each pixel's first segment
+  bool Groups = true;          // the texts open bracketed groups, which may become tasks
   bool HeadingsRepeat = true;  // the heading table has room: else walks would only fill it
-  std::size_t Threads = 1;   // threads worth starting for the pass's moves
+  std::uint64_t Moves = 0;     // of the pass
+  std::size_t Cores = 1;       // threads the engine may use
+  std::size_t MaskPixels = 0;  // of each thread's own mask, drawing directly on threads
+};
+
+struct PassChoice {
+  PassPath Path = PassPath::Walker;
+  std::size_t Threads = 1;  // 1: none started
+  bool Expansions = false;  // walks pass over whole expansions
 };
 
 // Whether a path gives this pass the interpreter's results exactly.
 bool PathFits(PassPath path, const PassFacts& facts);
 
-// The fastest path that fits the pass.
-PassPath ChoosePath(const PassFacts& facts);
+// The cheapest way that fits the pass.
+PassChoice ChoosePath(const PassFacts& facts);
+
+// The given path, where it fits, with threads and whole expansions whatever
+// they cost (as tests ask for); else ChoosePath's.
+PassChoice ForcedPath(PassPath path, const PassFacts& facts);
+
+// Where a path on threads could not finish exactly: the way in order.
+PassChoice InOrder(const PassFacts& facts);
 
 }  // namespace engine

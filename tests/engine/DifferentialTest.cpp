@@ -191,7 +191,7 @@ TEST(DifferentialTest, ChosenSystemsMatchTheReference) {
 }
 
 TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
-  // Large enough for both passes to split into tasks and chunks.
+  // Large enough for the drawing pass to split into chunks, and with noise into tasks.
   for (const double noise : {0.0, 0.1}) {
     const System s{"[x]++[x]++[x]++[x]++[x]", defaults, 8, 1.5707963267948966, 0.62831853071795862, 1, noise, 0, 11};
     ExpectSame(s);
@@ -207,10 +207,12 @@ TEST(DifferentialTest, PassesOnThreadsMatchTheReference) {
     rtl::Bitmap8 canvas(400, 400);
     engine::BitmapTarget target(canvas);
     e.Turtle = {0, 0, s.StartAngle, 1.0};
-    const engine::PassPath measuring = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::ExpansionTasks;
+    // Without noise, 700,000 moves measure faster in order than on threads;
+    // the drawing pass splits at the measuring pass's checkpoints.
+    const engine::PassPath measuring = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::MeasureTapes;
     EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, true).Path, measuring) << "noise " << noise;
     e.Turtle = {0, 0, s.StartAngle, 1.0};
-    const engine::PassPath drawing = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::ExpansionTasks;
+    const engine::PassPath drawing = noise > 0 ? engine::PassPath::NoisyThreads : engine::PassPath::DrawThreads;
     EXPECT_EQ(engine::RunTurtleCounted(e, target, s.Depth, s.Axiom, false).Path, drawing) << "noise " << noise;
   }
 }
