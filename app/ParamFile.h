@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/TextEncoding.h"
 
@@ -22,7 +23,13 @@ class ParamSink {
   virtual void SetEncoding(rtl::TextEncoding /*encoding*/) {}
   virtual void SetDepth(std::int32_t depth) = 0;                    // raw value; the receiver clamps
   virtual void SetField(int index, const std::string& bytes) = 0;  // index 0 = Edit1 .. 9 = Edit10
+  // The same for a receiver that can keep the line itself: a long line is then
+  // never held twice.
+  virtual void TakeField(int index, std::string&& bytes) { SetField(index, bytes); }
 };
+
+// A parameter file has this many lines; what follows them is never read.
+inline constexpr std::size_t ParamLineCount = 11;
 
 // The file's bytes: depth, then the fields, each line ending in CR LF. A
 // field gives only what a line can carry (rtl::FieldLine), so the file
@@ -33,6 +40,8 @@ std::string FormatParamFile(std::int32_t depth, const std::array<std::string, 10
 // anything reaches the sink; throws rtl::EConvertError, quoting the line as
 // shown in the file's encoding, when it is no integer.
 void ReadParamFile(std::string_view bytes, ParamSink& sink);
+// The same from the file's lines as rtl::TextReader splits them, ParamLineCount of them.
+void ReadParamLines(std::vector<std::string> lines, ParamSink& sink);
 
 // Throw the rtl errors of the file layer with their messages.
 void SaveParamFile(const std::string& path, std::int32_t depth, const std::array<std::string, 10>& fields);

@@ -5,15 +5,14 @@
 
 #include <array>
 #include <cstdint>
-#include <istream>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/RenderOutput.h"
-#include "engine/DrawCommand.h"
 #include "runtime/Color.h"
 #include "runtime/SvgWriter.h"
 
@@ -34,11 +33,17 @@ inline constexpr std::string_view StandardStream = "-";
 // What the run does: draw, or print the help or the version and stop.
 enum class RenderAction { Draw, Help, Version };
 
+// A field's text as an option gave it, and the option's name.
+struct GivenText {
+  std::string Text;
+  std::string_view Option;  // "--turn"
+};
+
 struct RenderOptions {
   RenderAction Action = RenderAction::Draw;
   std::string Params;  // parameter file read before the options below apply; empty: none
   // What the options set; unset fields come from the parameter file or the defaults.
-  std::array<std::optional<std::string>, 10> Edit;
+  std::array<std::optional<GivenText>, 10> Edit;
   std::optional<std::int32_t> Depth;
   int RulesGiven = 0;  // once a --rule is given, the rule fields not given are empty
   std::int32_t DrawMode = 0;
@@ -73,7 +78,22 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws UsageError. --help and --version end the reading where they stand.
+// One option of the renderer: its names, the value it takes (empty: a
+// switch), its help (English, marked for the catalogue) and what it sets. The
+// reading, the help, the messages and the shell completion all come from the
+// one table of these rows.
+struct RenderOption {
+  std::string_view Long;   // "--depth"
+  std::string_view Short;  // "-o", or empty
+  std::string_view Value;  // "N" in the help; empty for a switch
+  const char* Help;
+  void (*Set)(RenderOptions& options, std::string_view name, std::string_view value);
+};
+std::span<const RenderOption> RenderOptionTable();
+
+// Reads the arguments as GNU getopt_long does: options in any order, long
+// names cut to any unique prefix, "--" ends the options. Throws UsageError.
+// --help and --version end the reading where they stand.
 RenderOptions ParseRenderOptions(const std::vector<std::string_view>& args);
 
 // The picture's type: --format, or the output's extension.
@@ -81,13 +101,7 @@ PictureFormat OutputFormat(const RenderOptions& options);
 
 // What --help prints: the usage line and one description per option.
 std::string HelpText();
-
-// The fields of the Draw: base (the defaults, or what the parameter file held)
-// with the options laid over it.
-engine::DrawFields ResolveFields(const RenderOptions& options, engine::DrawFields base);
-
-// The defaults with the parameter file, when one is named, read over them ("-":
-// from in); the depth is clamped as the digit bar clamps it. Throws rtl errors.
-engine::DrawFields BaseFields(const RenderOptions& options, std::istream& in);
+// What --version prints: the version, the copyright and the licence.
+std::string VersionText();
 
 }  // namespace cli

@@ -4,13 +4,14 @@
 #include <sstream>
 #include <string>
 
+#include "cli/Messages.h"
+#include "cli/RenderFields.h"
 #include "cli/RenderOptions.h"
 #include "cli/PictureJobs.h"
 #include "cli/StandardOutput.h"
 #include "engine/DrawCommand.h"
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
-#include "runtime/Errors.h"
 #include "runtime/NumberConversion.h"
 
 namespace cli {
@@ -34,9 +35,10 @@ void Draw(const RenderOptions& options, std::istream& in, std::ostream& out) {
   engine.Settings.LineColor = options.LineColor;
   engine.Random.Seed(options.Seed);
   engine.Threads = options.Threads;
-  const engine::DrawFields fields = ResolveFields(options, BaseFields(options, in));
+  const RenderFields fields = ReadRenderFields(options, in);
+  CheckNumberFields(fields);
   const std::unique_ptr<PictureJob> job = MakePictureJob(options);
-  const engine::DrawStats stats = engine::RunDrawCommand(engine, job->Target(), fields);
+  const engine::DrawStats stats = engine::RunDrawCommand(engine, job->Target(), fields.Fields);
   if (options.Stats) WriteStats(out, stats, engine.Box);
   if (!options.Output.empty()) job->Write(out, stats.Segments);
 }
@@ -48,7 +50,7 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
       out << HelpText();
       break;
     case RenderAction::Version:
-      out << ProgramName << ' ' << LSYS_VERSION << '\n';
+      out << VersionText();
       break;
     case RenderAction::Draw:
       Draw(options, in, out);
@@ -65,11 +67,12 @@ int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in
   try {
     return Run(args, in, out);
   } catch (const UsageError& error) {
-    err << ProgramName << ": " << error.what() << "\nTry '" << ProgramName << " --help' for more information.\n";
+    err << ProgramName << ": " << error.what() << '\n'
+        << Tr("Try '%s --help' for more information.", {ProgramName}) << '\n';
     return 2;
   } catch (...) {
-    // Out of memory included, wherever it happens: the canvas, the Draw, the encoders.
-    err << rtl::ErrorBoxText(rtl::MessageOf(std::current_exception())) << '\n';
+    // Out of memory included, wherever it happens: the reading, the canvas, the Draw, the encoders.
+    err << ProgramName << ": " << ErrorLine(std::current_exception()) << '\n';
     return 1;
   }
 }

@@ -21,7 +21,7 @@ DescriptorSource::int_type DescriptorSource::underflow() {
 }
 
 InputError::InputError(int errorCode)
-    : rtl::Exception("lsystem-render: standard input: " + rtl::SystemErrorText(errorCode)) {}
+    : rtl::Exception(rtl::SystemErrorText(errorCode)) {}
 
 void CheckInput(const std::istream& in) {
   const auto* source = dynamic_cast<const DescriptorSource*>(in.rdbuf());

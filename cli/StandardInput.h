@@ -28,7 +28,7 @@ class DescriptorSource final : public std::streambuf {
   std::array<char, 65536> buffer_;
 };
 
-// "lsystem-render: standard input: <the system's message>".
+// The system's message for a failed read; the reader names the input.
 class InputError : public rtl::Exception {
  public:
   explicit InputError(int errorCode);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "cli/Messages.h"
 #include "runtime/FileErrors.h"
 
 namespace cli {
@@ -50,7 +51,7 @@ int DescriptorBuffer::sync() {
 }
 
 OutputError::OutputError(int errorCode)
-    : rtl::Exception("lsystem-render: standard output: " + rtl::SystemErrorText(errorCode)) {}
+    : rtl::Exception(Tr("standard output") + ": " + rtl::SystemErrorText(errorCode)) {}
 
 void CheckOutput(std::ostream& out) {
   if (out.flush()) return;

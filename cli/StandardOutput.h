@@ -35,7 +35,7 @@ class DescriptorBuffer final : public std::streambuf {
   std::array<char, 65536> buffer_;
 };
 
-// "lsystem-render: standard output: <the system's message>".
+// "standard output: <the system's message>".
 class OutputError : public rtl::Exception {
  public:
   explicit OutputError(int errorCode);

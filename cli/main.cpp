@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Messages.h"
 #include "cli/RenderProgram.h"
 #include "cli/StandardInput.h"
 #include "cli/StandardOutput.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // so that scripts and the shipped examples read the same everywhere.
   std::setlocale(LC_NUMERIC, "");
   rtl::AcceptDecimalPointInEveryLocale();
+  cli::UseMessageCatalogue();
   // Ctrl-C or a kill in the middle of a save leaves no temporary file.
   rtl::SignalCleanup::Install();
   const std::vector<std::string_view> args(argv + 1, argv + argc);

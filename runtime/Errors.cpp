@@ -4,6 +4,28 @@
 
 namespace rtl {
 
+namespace {
+std::string QuotedMessage(std::string_view shown, std::string_view rest) {
+  std::string message;
+  message.reserve(shown.size() + rest.size() + 2);
+  message.append("'").append(shown).append("'").append(rest);
+  return message;
+}
+}  // namespace
+
+EConvertError::EConvertError(std::string_view shown, std::string_view rest)
+    : Exception(QuotedMessage(shown, rest)), quotedSize_(shown.size()) {}
+
+std::string_view EConvertError::Quoted() const noexcept {
+  if (quotedSize_ == std::string::npos) return {};
+  return std::string_view(Message()).substr(1, quotedSize_);
+}
+
+std::string_view EConvertError::Rest() const noexcept {
+  if (quotedSize_ == std::string::npos) return Message();
+  return std::string_view(Message()).substr(quotedSize_ + 2);
+}
+
 std::string MessageOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);

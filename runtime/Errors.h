@@ -44,6 +44,15 @@ class EInvalidOp : public EMathError {
 class EConvertError : public Exception {
  public:
   using Exception::Exception;
+  // A text that is no number: the message "'<shown>'<rest>".
+  EConvertError(std::string_view shown, std::string_view rest);
+  // The text between the quotes, and what follows them; without a quoted
+  // text, Quoted() is empty and Rest() the whole message.
+  std::string_view Quoted() const noexcept;
+  std::string_view Rest() const noexcept;
+
+ private:
+  std::size_t quotedSize_ = std::string::npos;
 };
 
 // The silent error: a command stopped on the user's request. It ends the

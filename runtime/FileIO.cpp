@@ -12,7 +12,7 @@
 
 namespace rtl {
 
-std::string ReadFileBytes(const std::string& path, std::size_t stopAfterLineEnds) {
+void ReadFile(const std::string& path, const std::function<bool(std::string_view)>& take) {
   FileSystem& files = SystemFileSystem::Instance();
   FileDescriptor file(files);
   if (const int error = files.Open(path, O_RDONLY, 0, file.Slot())) throw EInOutError::ForPath(error, path);
@@ -21,16 +21,22 @@ std::string ReadFileBytes(const std::string& path, std::size_t stopAfterLineEnds
   // A device may never end (/dev/zero): it is refused like a folder.
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) throw EInOutError(EACCES);
 
-  std::string bytes;
-  std::size_t lineEnds = 0;
   auto chunk = std::make_unique<char[]>(65536);
-  while (lineEnds < stopAfterLineEnds) {
+  for (;;) {
     std::size_t count = 0;
     if (const int error = files.Read(file.Get(), chunk.get(), 65536, count)) throw EInOutError(error);
-    if (count == 0) break;
-    lineEnds += static_cast<std::size_t>(std::count(chunk.get(), chunk.get() + count, '\n'));
-    bytes.append(chunk.get(), count);
+    if (count == 0 || !take(std::string_view(chunk.get(), count))) return;
   }
+}
+
+std::string ReadFileBytes(const std::string& path, std::size_t stopAfterLineEnds) {
+  std::string bytes;
+  std::size_t lineEnds = 0;
+  ReadFile(path, [&](std::string_view piece) {
+    lineEnds += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    bytes.append(piece);
+    return lineEnds < stopAfterLineEnds;
+  });
   return bytes;
 }
 

@@ -12,6 +12,10 @@
 
 namespace rtl {
 
+// Hands the bytes of the file at path to take, piece by piece, until its end
+// or until take returns false. Folders and devices are refused. Throws EInOutError.
+void ReadFile(const std::string& path, const std::function<bool(std::string_view)>& take);
+
 // Reads the file at path; stops early once it holds stopAfterLineEnds LF bytes
 // (what follows them is never needed). Throws EInOutError.
 std::string ReadFileBytes(const std::string& path,

@@ -25,14 +25,12 @@ locale_t CLocale() {
 
 std::atomic<bool> pointInEveryLocale{false};
 
-// A field's bytes may be CP932; the message is shown as UTF-8.
+// A field's bytes may be CP932; the message is shown as UTF-8. Valid UTF-8 is
+// quoted without a copy of its own: a text may be very long.
 EConvertError NotA(std::string_view text, std::string_view what) {
-  std::string message = "'";
-  message += TextForMessage(text);
-  message += "' は";
-  message += what;
-  message += "ではありません";
-  return EConvertError(message);
+  const std::string rest = " は" + std::string(what) + "ではありません";
+  if (IsValidUtf8(text)) return EConvertError(text, rest);
+  return EConvertError(TextForMessage(text), rest);
 }
 
 EConvertError NotAFloat(std::string_view text) { return NotA(text, "浮動小数点数"); }

@@ -8,6 +8,7 @@
 
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
+  gettext  # msgfmt: the renderer's Japanese catalogue; xgettext: the test that it is complete
   qt6-base-dev
   qt6-translations-l10n
   libjpeg62-turbo-dev

@@ -139,34 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"miny\":-0.9999999999999999,\"maxy\":6.123031769111886e-17"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-struct FailureCase {
-  const char* Name;
-  std::vector<std::string> Args;
-  int Status;
-  std::string Err;
-};
-
-class RenderFailureTest : public testing::TestWithParam<FailureCase> {};
-
-TEST_P(RenderFailureTest, EndsWithItsMessageAndStatus) {
-  const Result r = Render(GetParam().Args);
-  EXPECT_EQ(r.Status, GetParam().Status);
-  EXPECT_EQ(r.Err, GetParam().Err);
-  EXPECT_EQ(r.Out, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderFailureTest,
-    testing::Values(
-        FailureCase{"EmptyNoise", {"--noise", "", "--stats"}, 1, "'' は浮動小数点数ではありません.\n"},
-        FailureCase{"BadTurn", {"--turn", "ninety"}, 1, "'ninety' は浮動小数点数ではありません.\n"},
-        FailureCase{"HugeStart", {"--start", "1e400"}, 1, "浮動小数点数のオーバーフロー.\n"},
-        FailureCase{"ZeroExtent", {"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1"}, 1,
-                    "0 による浮動小数点数除算.\n"},
-        FailureCase{"StepOverflow", {"--axiom", "f", "--rule", "", "--scale", "1e300", "--depth", "2"}, 1,
-                    "浮動小数点数のオーバーフロー.\n"}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
 TEST(RenderProgramTest, ADrawErrorWritesNoPictureAndKeepsTheOldOne) {
   const ScratchFolder folder;
   for (const char* name : {"failing.bmp", "failing.svg", "failing.png"}) {
@@ -174,7 +146,7 @@ TEST(RenderProgramTest, ADrawErrorWritesNoPictureAndKeepsTheOldOne) {
     const std::vector<std::string> failing = {"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1", "-o", path};
     Result r = Render(failing);
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, "0 による浮動小数点数除算.\n");
+    EXPECT_EQ(r.Err, "lsystem-render: 0 による浮動小数点数除算.\n");
     EXPECT_FALSE(std::filesystem::exists(path)) << name;
     ASSERT_EQ(Render({"--depth", "2", "-o", path}).Status, 0);
     const std::vector<std::uint8_t> old = ReadBytes(path);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ std::string ParamLines(const std::vector<std::string>& lines) {
 
 struct RenderCase {
   const char* name;
-  std::vector<std::string> arguments;  // "@PARAMS" is the parameter file, "@FOLDER" a folder
+  // "@PARAMS" is the parameter file, "@FOLDER" a folder, "@HUGE" a file of a
+  // 400 MB axiom; they stand for the same in err and in the setting's input.
+  std::vector<std::string> arguments;
   std::string params;                  // the parameter file's bytes, when there is one
   int status;
   std::string outPart;  // a part of the standard output, when the run succeeds
@@ -52,22 +55,32 @@ std::vector<RenderCase> RenderCases() {
       {"ParamsMillionOpenBrackets", {"--params", "@PARAMS", "--stats"},
        ParamLines({"2", "90", "36", "1.0", "0.0", std::string(1000000, '[') + "f", "", "", "", "", ""}), 0,
        "\"segments\":1,", ""},
-      {"StepScale1e300", {"--scale", "1e300", "--depth", "3"}, "", 1, "", "浮動小数点数のオーバーフロー.\n"},
-      {"NoiseNan", {"--noise", "nan"}, "", 1, "", "'nan' は浮動小数点数ではありません.\n"},
-      {"ParamsFolder", {"--params", "@FOLDER"}, "", 1, "", "ファイルへのアクセスが拒否されました.\n"},
-      {"ParamsMissing", {"--params", "@FOLDER/missing.dat"}, "", 1, "", "ファイルが見つかりません.\n"},
-      {"ParamsFromAClosedInput", {"--params", "-"}, "", 1, "", "lsystem-render: standard input: Bad file descriptor.\n",
-       {.InputPath = "-"}},
-      {"ParamsFromAFolderAsInput", {"--params", "-"}, "", 1, "", "lsystem-render: standard input: Is a directory.\n",
-       {.InputPath = "/"}},
-      {"ParamsNotAnInteger", {"--params", "@PARAMS"}, ParamLines({"7.0"}), 1, "", "'7.0' は整数ではありません.\n"},
+      {"StepScale1e300", {"--scale", "1e300", "--depth", "3", "--stats"}, "", 1, "",
+       "lsystem-render: 浮動小数点数のオーバーフロー.\n"},
+      {"NoiseNan", {"--noise", "nan", "--stats"}, "", 1, "", "lsystem-render: --noise: 'nan' は浮動小数点数ではありません.\n"},
+      {"ParamsFolder", {"--params", "@FOLDER", "--stats"}, "", 1, "",
+       "lsystem-render: @FOLDER: ファイルへのアクセスが拒否されました.\n"},
+      {"ParamsMissing", {"--params", "@FOLDER/missing.dat", "--stats"}, "", 1, "",
+       "lsystem-render: @FOLDER/missing.dat: ファイルが見つかりません.\n"},
+      {"ParamsFromAClosedInput", {"--params", "-", "--stats"}, "", 1, "",
+       "lsystem-render: standard input: Bad file descriptor.\n", {.InputPath = "-"}},
+      {"ParamsFromAFolderAsInput", {"--params", "-", "--stats"}, "", 1, "",
+       "lsystem-render: standard input: Is a directory.\n", {.InputPath = "/"}},
+      {"ParamsNotAnInteger", {"--params", "@PARAMS", "--stats"}, ParamLines({"7.0"}), 1, "",
+       "lsystem-render: @PARAMS:1: '7.0' は整数ではありません.\n"},
+      {"ParamsBadTurn", {"--params", "@PARAMS", "--stats"}, ParamLines({"2", "90", "3 6"}), 1, "",
+       "lsystem-render: @PARAMS:3: '3 6' は浮動小数点数ではありません.\n"},
+      // The first line of a program: one short line, its control bytes shown.
+      {"ParamsBinary", {"--params", "@PARAMS", "--stats"}, std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0", 15) + std::string(4000, 'x'), 1, "",
+       "lsystem-render: @PARAMS:1: '\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00\\x00...' は整数ではありません.\n"},
       {"FailedDrawKeepsTheBmp", {"--turn", "abc", "-o", "@FOLDER/keep.bmp"}, "", 1, "",
-       "'abc' は浮動小数点数ではありません.\n", {}, "@FOLDER/keep.bmp"},
+       "lsystem-render: --turn: 'abc' は浮動小数点数ではありません.\n", {}, "@FOLDER/keep.bmp"},
       {"FailedDrawKeepsTheSvg", {"--axiom", "f", "--rule", "", "--scale", "0", "--depth", "1", "-o", "@FOLDER/keep.svg"},
-       "", 1, "", "0 による浮動小数点数除算.\n", {}, "@FOLDER/keep.svg"},
+       "", 1, "", "lsystem-render: 0 による浮動小数点数除算.\n", {}, "@FOLDER/keep.svg"},
       {"SvgLimitKeepsTheSvg", {"--svg-max-segments", "10", "-o", "@FOLDER/keep.svg"}, "", 1, "",
-       "線分が SVG の上限 10 本を超えています.\n", {}, "@FOLDER/keep.svg"},
-      {"FailedDrawWritesNoPng", {"--start", "1e400", "-o", "@FOLDER/new.png"}, "", 1, "", "浮動小数点数のオーバーフロー.\n"},
+       "lsystem-render: 線分が SVG の上限 10 本を超えています.\n", {}, "@FOLDER/keep.svg"},
+      {"FailedDrawWritesNoPng", {"--start", "1e400", "-o", "@FOLDER/new.png"}, "", 1, "",
+       "lsystem-render: --start: 浮動小数点数のオーバーフロー.\n"},
       {"StatsToAFullDisk", {"--depth", "1", "--stats"}, "", 1, "",
        "lsystem-render: standard output: No space left on device.\n", {.OutputPath = "/dev/full"}},
       {"StatsToAClosedOutput", {"--depth", "1", "--stats"}, "", 1, "",
@@ -78,34 +91,60 @@ std::vector<RenderCase> RenderCases() {
        {.OutputPath = "/dev/full"}},
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       // The 16384 canvas alone takes 256 MB.
-      {"CanvasUnderAMemoryLimit", {"--size", "16384", "-o", "@FOLDER/keep.bmp"}, "", 1, "", "メモリが不足しています.\n",
-       {.MemoryKb = 200000}, "@FOLDER/keep.bmp"},
+      {"CanvasUnderAMemoryLimit", {"--size", "16384", "-o", "@FOLDER/keep.bmp"}, "", 1, "",
+       "lsystem-render: メモリが不足しています.\n", {.MemoryKb = 200000}, "@FOLDER/keep.bmp"},
       {"SmoothCanvasUnderAMemoryLimit", {"--size", "16384", "--antialias", "-o", "@FOLDER/keep.png"}, "", 1, "",
-       "メモリが不足しています.\n", {.MemoryKb = 300000}, "@FOLDER/keep.png"},
+       "lsystem-render: メモリが不足しています.\n", {.MemoryKb = 300000}, "@FOLDER/keep.png"},
+      // Reading a parameter file that does not fit is an error like any other:
+      // a 400 MB axiom under 300 MB, and an endless line.
+      {"HugeAxiomFromStandardInput", {"--params", "-", "-o", "@FOLDER/keep.bmp"}, "", 1, "",
+       "lsystem-render: standard input: メモリが不足しています.\n", {.InputPath = "@HUGE", .MemoryKb = 300000},
+       "@FOLDER/keep.bmp"},
+      {"HugeAxiomFromAFile", {"--params", "@HUGE", "-o", "@FOLDER/keep.bmp"}, "", 1, "",
+       "lsystem-render: @HUGE: メモリが不足しています.\n", {.MemoryKb = 300000}, "@FOLDER/keep.bmp"},
+      {"EndlessLineFromStandardInput", {"--params", "-", "-o", "@FOLDER/keep.bmp"}, "", 1, "",
+       "lsystem-render: standard input: メモリが不足しています.\n", {.InputPath = "/dev/zero", .MemoryKb = 300000},
+       "@FOLDER/keep.bmp"},
 #endif
   };
 }
 
 class HostileRenderTest : public ::testing::TestWithParam<RenderCase> {};
 
+// A parameter file of a 400 MB axiom, a hole in the file that costs no disk.
+void WriteHugeAxiom(const std::string& path) {
+  const std::string head = ParamLines({"5", "90", "36", "1.0", "0.0"});
+  ScratchFolder::Write(path, head);
+  std::filesystem::resize_file(path, head.size() + (400u << 20));
+  std::ofstream(path, std::ios::app | std::ios::binary) << ParamLines({"", "f=", "", "", "", ""});
+}
+
 TEST_P(HostileRenderTest, ClampsOrEndsWithTheMessage) {
   const RenderCase& row = GetParam();
   ScratchFolder folder;
-  const std::string paramPath = folder / "params.dat";
+  const std::string paramPath = folder / "params.dat", hugePath = folder / "huge.dat";
   if (!row.params.empty()) ScratchFolder::Write(paramPath, row.params);
-  auto resolve = [&](std::string argument) {
-    if (argument == "@PARAMS") argument = paramPath;
-    if (argument.rfind("@FOLDER", 0) == 0) argument = folder.Path().string() + argument.substr(7);
-    return argument;
+  bool huge = false;
+  auto resolve = [&](std::string text) {
+    for (const auto& [name, path] : {std::pair<std::string, std::string>{"@PARAMS", paramPath}, {"@HUGE", hugePath},
+                                     {"@FOLDER", folder.Path().string()}})
+      for (std::size_t at; (at = text.find(name)) != std::string::npos;) {
+        text.replace(at, name.size(), path);
+        huge |= name == "@HUGE";
+      }
+    return text;
   };
   std::vector<std::string> arguments;
   for (const std::string& argument : row.arguments) arguments.push_back(resolve(argument));
+  render_child::Setting setting = row.setting;
+  setting.InputPath = resolve(setting.InputPath);
+  if (huge) WriteHugeAxiom(hugePath);
   const std::string picture = row.picture.empty() ? "" : resolve(row.picture);
   const std::string oldPicture = "the old picture, which must survive";
   if (!picture.empty()) ScratchFolder::Write(picture, oldPicture);
-  const render_child::Run run = render_child::RunRender(arguments, row.setting);
+  const render_child::Run run = render_child::RunRender(arguments, setting);
   EXPECT_EQ(run.Status, row.status) << run.Err;
-  EXPECT_EQ(run.Err, row.err);
+  EXPECT_EQ(run.Err, resolve(row.err));
   if (!row.outPart.empty()) {
     EXPECT_NE(run.Out.find(row.outPart), std::string::npos) << run.Out;
   }
@@ -116,6 +155,7 @@ TEST_P(HostileRenderTest, ClampsOrEndsWithTheMessage) {
   if (row.status != 0) {
     std::vector<std::string> expected;
     if (!row.params.empty()) expected.push_back("params.dat");
+    if (huge) expected.push_back("huge.dat");
     if (!picture.empty()) expected.push_back(std::filesystem::path(picture).filename().string());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Names(), expected);

@@ -174,14 +174,14 @@ TEST_P(RenderSvgLimit, RefusesLargerFiguresBeforeWriting) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, RenderSvgLimit,
                          testing::Values(LimitCase{"7920", 0, ""},
-                                         LimitCase{"7919", 1, "線分が SVG の上限 7919 本を超えています.\n"},
-                                         LimitCase{"0", 1, "線分が SVG の上限 0 本を超えています.\n"}));
+                                         LimitCase{"7919", 1, "lsystem-render: 線分が SVG の上限 7919 本を超えています.\n"},
+                                         LimitCase{"0", 1, "lsystem-render: 線分が SVG の上限 0 本を超えています.\n"}));
 
 TEST_F(RenderProgram, SvgLimitDefaultsToTwoMillion) {
   // Depth 9 of the default figure has 3,104,320 segments.
   const Result result = Run({"--depth", "9", "-o", File("f.svg").string()});
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Err, "線分が SVG の上限 2000000 本を超えています.\n");
+  EXPECT_EQ(result.Err, "lsystem-render: 線分が SVG の上限 2000000 本を超えています.\n");
   EXPECT_FALSE(fs::exists(File("f.svg")));
 }
 

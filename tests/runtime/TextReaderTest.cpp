@@ -17,11 +17,13 @@ class TextReaderLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(TextReaderLines, ReadsAsTheProgramReadsTextFiles) {
   const LineCase& c = GetParam();
-  rtl::TextReader reader(c.bytes);
-  for (const std::string& expected : c.lines) EXPECT_EQ(reader.ReadLine(), expected);
-  EXPECT_TRUE(reader.AtEnd());
-  EXPECT_EQ(reader.ReadLine(), "");
-  EXPECT_EQ(reader.ReadLine(), "");
+  std::vector<std::string> expected = c.lines;
+  expected.resize(expected.size() + 2);
+  EXPECT_EQ(rtl::ReadLines(c.bytes, expected.size()), expected);
+  // The same text in pieces of one byte.
+  rtl::TextReader reader(expected.size());
+  for (const char byte : c.bytes) reader.Add(std::string_view(&byte, 1));
+  EXPECT_EQ(std::move(reader).TakeLines(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,12 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A line longer than a block of the reader, in pieces as a pipe gives them.
 TEST(TextReader, LongLineComesWhole) {
-  const std::string line(100000, 'q');
-  const std::string bytes = line + "\r\nend";
-  rtl::TextReader reader(bytes);
-  EXPECT_EQ(reader.ReadLine(), line);
-  EXPECT_EQ(reader.ReadLine(), "end");
+  std::string line(70 << 20, 'q');
+  line[12345] = 'x';
+  const std::string bytes = line + "\r\nend\nnot read";
+  rtl::TextReader reader(2);
+  std::size_t at = 0;
+  while (at < bytes.size() && reader.Add(std::string_view(bytes).substr(at, 65536))) at += 65536;
+  EXPECT_LT(at, bytes.size());
+  EXPECT_TRUE(std::move(reader).TakeLines() == (std::vector<std::string>{line, "end"}));
 }
 
 }  // namespace
