@@ -300,7 +300,7 @@ std::string HelpText() {
     for (const char c : Tr(option.Help)) c == '\n' ? line += indent : line += c;
     text += line + "\n";
   }
-  text += "\n" + Tr("Exit status: 0 done, 1 the Draw or the output failed, 2 bad usage.\n");
+  text.append("\n").append(Tr("Exit status: 0 done, 1 the Draw or the output failed, 2 bad usage.\n"));
   return text;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built tree into a temporary DESTDIR and checks what a desktop
 # user gets: both programs, their manual pages in English and Japanese (every
-# renderer option in each), the examples, the documents, the desktop entry,
-# the AppStream metainfo and the icon at every size.
+# renderer option in each), the renderer's Japanese catalogue and bash
+# completion, the examples, the documents, the desktop entry, the AppStream
+# metainfo and the icon at every size.
 # Usage: InstallTest.sh SOURCE-FOLDER BUILD-FOLDER
 set -euo pipefail
 source=$(realpath "$1")
@@ -37,6 +38,22 @@ for folder in "${manuals[@]}"; do
     grep -qF -- "${option//-/\\-}" "$page" || fail "$folder/lsystem-render.1 does not describe $option"
   done
 done
+present share/locale/ja/LC_MESSAGES/lsystem-render.mo
+# The bash completion, sourced as bash-completion does, completes a prefix.
+present share/bash-completion/completions/lsystem-render
+completes() {  # EXPECTED WORD...: the words offered for the last word
+  local expected=$1 got
+  shift
+  got=$(bash -c 'source "$0"; COMP_WORDS=(lsystem-render "$@"); COMP_CWORD=$#
+    $(complete -p lsystem-render | sed -E "s/.*-F ([^ ]+).*/\1/"); echo "${COMPREPLY[*]}"' \
+    "$share/bash-completion/completions/lsystem-render" "$@")
+  [ "$got" = "$expected" ] || fail "completing '$*' gives '$got', not '$expected'"
+}
+completes --axiom --ax
+completes "--start --stats" --sta
+completes png --format p
+completes "0 1" --mode ""
+completes "" --turn ""
 for example in "$source"/examples/*.dat; do
   cmp -s "$example" "$share/lsystem/examples/$(basename "$example")" || fail "example $(basename "$example") is not installed"
 done
