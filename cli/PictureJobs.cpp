@@ -211,7 +211,8 @@ bool SmoothOptions(const RenderOptions& options) {
 }  // namespace
 
 std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options) {
-  if (options.Output.empty()) return std::make_unique<CanvasJob>(options, 1);
+  // Without an output the Draw still runs at the picture's size, so that --stats times it.
+  if (options.Output.empty()) return std::make_unique<CanvasJob>(options, options.CanvasSize);
   const bool smooth = SmoothOptions(options);
   switch (OutputFormat(options)) {
     case PictureFormat::WebP:

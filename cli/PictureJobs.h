@@ -23,8 +23,8 @@ class PictureJob {
   virtual void Write(std::ostream& out, std::uint64_t segments) = 0;
 };
 
-// The job for the options' output; without one, a canvas of a pixel that
-// only lets the Draw run (for --stats).
+// The job for the options' output; without one, a canvas of the picture's
+// size that is drawn on and not written (--stats then times the Draw as it is).
 std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options);
 
 }  // namespace cli

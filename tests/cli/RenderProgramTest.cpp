@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/PictureJobs.h"
 #include "cli/RenderOptions.h"
 #include "runtime/Bitmap8.h"
 #include "tests/runtime/ScratchFolder.h"
@@ -52,6 +53,16 @@ TEST(RenderProgramTest, DefaultFigureStatistics) {
   EXPECT_NE(r.Out.find(",\"draw_seconds\":"), std::string::npos);
   EXPECT_EQ(r.Out.back(), '\n');
   EXPECT_EQ(r.Out.find('\n'), r.Out.size() - 1);
+}
+
+TEST(RenderProgramTest, WithoutAnOutputTheDrawRunsAtThePicturesSize) {
+  // --stats alone times the Draw on a canvas as large as the picture would be.
+  cli::RenderOptions options;
+  options.CanvasSize = 1000;
+  const auto job = cli::MakePictureJob(options);
+  ASSERT_NE(job->Target().DirectBitmap(), nullptr);
+  EXPECT_EQ(job->Target().DirectBitmap()->Width(), 1000);
+  EXPECT_EQ(job->Target().DirectBitmap()->Height(), 1000);
 }
 
 TEST(RenderProgramTest, WritesTheCanvasAsBmp) {
