@@ -90,6 +90,25 @@ double SinesSeconds(std::uint64_t moves, double& sink) {
   return seconds;
 }
 
+// The yardstick of figures whose headings never repeat: the limit's loop
+// with one fresh fsin and fcos per move, on a heading that turns every move.
+double FreshSinesSeconds(std::uint64_t moves, double& sink) {
+  const auto start = Clock::now();
+  double x = 0, y = 0, heading = 0, maxX = -1e4, minX = 1e4, maxY = -1e4, minY = 1e4;
+  for (std::uint64_t i = 0; i < moves; ++i) {
+    heading = static_cast<double>(heading + 0.6283185307179586L);
+    x = static_cast<double>(x + engine::TurtleSin(heading));
+    y = static_cast<double>(y + engine::TurtleCos(heading));
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+  }
+  const double seconds = Seconds(start);
+  sink += x + y + maxX + minX + maxY + minY;
+  return seconds;
+}
+
 // Resident memory of this process now, in MB.
 double ResidentMB() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -171,6 +190,26 @@ std::uint64_t PlainPass(engine::Engine& e, engine::DrawTarget& target, int depth
   reference::ReferenceTurtle turtle(e, target);
   turtle.RunTurtle(depth, axiom, true);
   return turtle.Moves();
+}
+
+// The plain interpreter's drawing pass, timed after its untimed measuring pass.
+double PlainDrawSeconds(const engine::DrawFields& fields) {
+  engine::Engine e;
+  e.Rules.Reset();
+  for (int i = 5; i < 10; ++i) e.Rules.ApplyRuleLine(fields.Edit[std::size_t(i)]);
+  e.Settings = {engine::DefaultLineColor, std::stod(fields.Edit[0]), std::stod(fields.Edit[1]) * 3.14159265358979323846 / 180,
+                std::stod(fields.Edit[2]), std::stod(fields.Edit[3]), 0};
+  e.Box.Reset();
+  const engine::TurtleState start{0, 0, std::stod(fields.Edit[0]) * 3.14159265358979323846 / 180, 1.0};
+  rtl::Bitmap8 canvas(400, 400);
+  engine::BitmapTarget target(canvas);
+  const std::string axiom = engine::LowerCaseAscii(fields.Edit[4]);
+  e.Turtle = start;
+  reference::ReferenceTurtle(e, target).RunTurtle(fields.Depth, axiom, true);
+  e.Turtle = start;
+  const auto begin = Clock::now();
+  reference::ReferenceTurtle(e, target).RunTurtle(fields.Depth, axiom, false);
+  return Seconds(begin);
 }
 
 std::uint64_t WalkerPass(engine::Engine& e, engine::DrawTarget& target, int depth, const std::string& axiom) {
@@ -261,6 +300,18 @@ int main(int argc, char** argv) {
   const DrawRun single5 = best5(1), all5 = best5(0);
   Row("full Draw, depth 5, 1 thread", single5.Stats.Moves, single5.Seconds, limitPerMove, plainPerMove * 2, "");
   Row("full Draw, depth 5, all cores", all5.Stats.Moves, all5.Seconds, limitPerMove, plainPerMove * 2, "<= 1 thread");
+  // The window's everyday depths, best of a few.
+  for (const int depth : {6, 7, 8}) {
+    for (const unsigned threads : {1u, 0u}) {
+      DrawRun best = Draw(Fields(depth), threads);
+      for (int i = 0; i < 6; ++i) {
+        const DrawRun run = Draw(Fields(depth), threads);
+        if (run.Seconds < best.Seconds) best = run;
+      }
+      const std::string name = "full Draw, depth " + std::to_string(depth) + (threads == 1 ? ", 1 thread" : ", all cores");
+      Row(name.c_str(), best.Stats.Moves, best.Seconds, limitPerMove, plainPerMove * 2, threads == 1 ? "" : "<= 1 thread");
+    }
+  }
 
   const DrawRun noisy = Draw(Fields(10, "0.1"));
   const DrawRun noisySingle = Draw(Fields(10, "0.1"), 1);
@@ -312,6 +363,34 @@ int main(int argc, char** argv) {
   const DrawRun kochSingle = Draw(koch, 1), kochAll = Draw(koch, 0);
   Row("Koch with redundant turns, full Draw, 1 thread", kochSingle.Stats.Moves, kochSingle.Seconds, limitPerMove, 0, "<= 1.5");
   Row("Koch with redundant turns, full Draw, all cores", kochAll.Stats.Moves, kochAll.Seconds, limitPerMove, 0, "");
+
+  // Headings that never repeat, or drift by rounding, against the yardstick
+  // of a measuring pass that pays one fresh fsin and fcos per move plus the
+  // plain interpreter's drawing pass.
+  const engine::DrawFields square = system("f", "f=f+f+f+f", "36", quick ? 9 : 11);
+  const engine::DrawFields kochDrift = system("f", "f=+-f2+-f3-+2-3+-f+-+-+f-+", "60", quick ? 10 : 12);
+  for (const auto& [figure, fields] : {std::pair{"f=f+f+f+f at 36", square}, std::pair{"Koch, redundant turns", kochDrift}}) {
+    const DrawRun single = Draw(fields, 1), all = Draw(fields, 0);
+    const double sinesPass = Best(2, [&] { return FreshSinesSeconds(single.Stats.Moves, sink); });
+    const double yardstick = sinesPass + PlainDrawSeconds(fields);
+    const std::string depth = ", depth " + std::to_string(fields.Depth);
+    Row((std::string(figure) + depth + ": fresh sines + plain drawing").c_str(), single.Stats.Moves, yardstick,
+        limitPerMove, 0, "");
+    Row((std::string(figure) + depth + ", full Draw, 1 thread").c_str(), single.Stats.Moves, single.Seconds,
+        limitPerMove, 0, "");
+    Row((std::string(figure) + depth + ", full Draw, all cores").c_str(), all.Stats.Moves, all.Seconds, limitPerMove, 0,
+        "");
+    std::printf("|   %-50s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "1 thread over the yardstick", "", "", "",
+                single.Seconds / yardstick, "", "<= 1.5");
+  }
+  engine::DrawFields bush = system("f", "f=ff+[+f-f-f]-[-f+f+f]", "22.5", quick ? 8 : 10);
+  bush.Edit[0] = "0";
+  for (const unsigned threads : {1u, 0u}) {
+    const DrawRun run = Draw(bush, threads);
+    const std::string name = std::string("plant-bush, full Draw, depth ") + (quick ? "8" : "10") +
+                             (threads == 1 ? ", 1 thread" : ", all cores");
+    Row(name.c_str(), run.Stats.Moves, run.Seconds, limitPerMove, 0, "");
+  }
 
   // Noise on a figure without brackets: no group becomes a task, so threads
   // can only compute the sines of the recorded moves ahead of the adds.

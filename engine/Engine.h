@@ -13,7 +13,7 @@ namespace engine {
 
 // What the fast walk keeps between the two passes of a Draw (tapes, headings,
 // checkpoints of the measuring pass). Opaque here.
-struct FastMemo;
+class FastMemo;
 
 struct Engine {
   TurtleState Turtle;

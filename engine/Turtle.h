@@ -1,5 +1,7 @@
-// The turtle interpreter: expands letters through the rule table down to the
-// given depth and moves the turtle. Fitting and drawing lines is PlotSegment's job.
+// The turtle interpreter's entry: one pass that expands letters through the
+// rule table down to the given depth and moves the turtle, with the results
+// of the plain recursive interpreter bit for bit. The pass runs on the way
+// the pass plan chooses (FastTurtle); fitting and drawing lines is PlotSegment's job.
 #pragma once
 
 #include <cstdint>

@@ -54,7 +54,7 @@ void SetLinePixels(std::uint8_t* pixels, int width, int height, std::uint8_t val
 void StampLinePixels(std::uint64_t* stamps, int width, int height, std::uint64_t index, std::int32_t c1,
                      std::int32_t r1, std::int32_t c2, std::int32_t r2);
 
-struct FastMemo;
+class FastMemo;
 
 // Where the walk may pass over expansions that change nothing drawn: those
 // that neither move nor turn, and those whose turns lead to no move. Only for
