@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/Errors.h"
+#include "toolkit/HeldInput.h"
 #include "toolkit/Timer.h"
 
 namespace tk {
@@ -65,10 +66,21 @@ class InputHold : public QObject {
 
   bool CloseRequested() const { return closeRequested_; }
 
-  // Posts the held input to its receivers, in the order it came.
+  // Delivers the held input to its receivers once the caller is back in the
+  // event loop, in the order it came. Each event is built just before it is
+  // delivered: the point data of a mouse event stays shared with its device
+  // until the next mouse event is made, which rewrites it.
   void Replay() {
-    for (auto& [receiver, event] : held_)
-      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+    for (auto& [receiver, input] : held_) {
+      if (!receiver) continue;
+      QMetaObject::invokeMethod(
+          receiver.data(),
+          [receiver = receiver.data(), input = std::move(input)] {
+            const std::unique_ptr<QEvent> event = input.Rebuild();
+            QCoreApplication::sendEvent(receiver, event.get());
+          },
+          Qt::QueuedConnection);
+    }
     held_.clear();
   }
 
@@ -113,14 +125,14 @@ class InputHold : public QObject {
     // held; the tick waits for the next interval after the command instead.
     if (type == QEvent::Timer && qobject_cast<TTimer*>(watched->parent())) return true;
     if (!IsUserInput(type)) return false;
-    held_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+    held_.emplace_back(watched, HeldInput(*event));
     return true;
   }
 
   QWidget& window_;
   std::atomic<bool>& stop_;
   bool closeRequested_ = false;
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+  std::vector<std::pair<QPointer<QObject>, HeldInput>> held_;
 };
 
 }  // namespace

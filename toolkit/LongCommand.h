@@ -1,7 +1,7 @@
 // Runs a long command on a worker thread while the GUI thread keeps the window
 // alive: paints, timers and the window manager's pings are served and the busy
 // cursor is shown. Esc or closing the window asks the command to stop; every
-// other input waits and is posted again, in its order, once the command ended,
+// other input waits and is delivered, in its order, once the command ended,
 // except drops, which are refused.
 // Nothing here interrupts the command: it must watch the flag it is given.
 #pragma once

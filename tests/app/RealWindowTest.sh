@@ -9,99 +9,23 @@
 # XVFB_DISPLAY=N runs the server on display :N instead of a free one;
 # REAL_WINDOW_SHOTS=DIR keeps the capture of the mapped window there.
 set -euo pipefail
+# shellcheck source=tests/app/RealWindowLib.sh
+source "$(dirname "$0")/RealWindowLib.sh"
+xvfb_session "$@"
 
-if [ "${1:-}" != --inside ]; then
-  program=$(realpath "$1")
-  manager=$(realpath "$2")
-  for tool in xvfb-run xdotool import convert; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  export QT_QPA_PLATFORM=xcb
-  server=(-a)
-  [ -n "${XVFB_DISPLAY:-}" ] && server=(-n "$XVFB_DISPLAY")
-  timeout 240 xvfb-run "${server[@]}" -s "-screen 0 1024x768x24" bash "$0" --inside "$program" "$manager" "$work"
-  exit $?
-fi
-
-program=$2
-manager=$3
-work=$4
-cd "$work"
 # A home of its own, with what Qt's dialogs would have kept from a run before.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-mkdir -p "$XDG_CONFIG_HOME"
 printf '[FileDialog]\nlastVisited=file:///\nviewMode=List\n' >"$XDG_CONFIG_HOME/QtProject.conf"
 configuration() {  # what is in the configuration folder, with times and contents
   (cd "$XDG_CONFIG_HOME" && find . -exec ls -ld --time-style=+%s.%N {} \; -type f -exec md5sum {} \;) | sort
 }
 before=$(configuration)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null || true' EXIT
-
-fail() {
-  echo "FAIL: $*"
-  cat "$work/out.txt"
-  exit 1
-}
-
-start() {  # starts the program and sets window
-  "$program" >"$work/out.txt" 2>&1 &
-  pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^L-system$' | head -n 1) ||
-    fail "the window did not appear"
-  [ -n "$window" ] || fail "the window did not appear"
-  # No window manager runs: give the window the keyboard directly.
-  xdotool mousemove --window "$window" 300 200
-  xdotool windowfocus --sync "$window"
-}
-
-# Waits for the program to end and checks its exit code.
-ended_with_0() {  # what ended it
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$1 did not end the program"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [ "$status" -eq 0 ] || fail "$1: exit code $status"
-}
-
 start
-
-# Counts the pixels of one colour in a region of the capture.
-count() {  # geometry colour
-  convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
-    -colorspace gray -format '%[fx:round(mean*w*h)]' info:
-}
-pixel() {  # x y in canvas coordinates; prints "r,g,b" from 0 to 255
-  window_pixel $((16 + $1)) $((16 + $2))
-}
-window_pixel() {  # x y in window coordinates
-  local at="p{$1,$2}"
-  convert "$work/shot.png" -format "%[fx:round(255*$at.r)],%[fx:round(255*$at.g)],%[fx:round(255*$at.b)]" info:
-}
 
 xdotool key alt+d
 
 # The canvas is at (16, 16) of the window; the figure fills the square from
 # canvas row 10 to 390. Qt animates the accelerator's press, so poll briefly.
-drawn=no
-for _ in $(seq 1 50); do
-  import -window "$window" "$work/shot.png"
-  if [ "$(count 400x400+16+16 '#0000FF')" -gt 1000 ]; then
-    drawn=yes
-    break
-  fi
-  sleep 0.2
-done
-[ "$drawn" = yes ] || fail "no figure on the canvas after Alt+D"
+wait_figure "no figure on the canvas after Alt+D"
 
 for corner in "0 0" "399 0" "0 399" "399 399"; do
   # shellcheck disable=SC2086
@@ -149,26 +73,6 @@ xdotool windowfocus --sync "$window"
 xdotool key alt+q
 ended_with_0 "Alt+Q"
 [ "$(configuration)" = "$before" ] || fail "the run changed the configuration folder: $(configuration)"
-
-indicator() {  # prints on or off
-  import -window "$window" "$work/shot.png"
-  if [ "$(window_pixel 436 28)" = 255,0,0 ]; then echo on; else echo off; fi
-}
-wait_indicator() {  # on or off, what it waits for
-  for _ in $(seq 1 100); do
-    [ "$(indicator)" = "$1" ] && return 0
-    sleep 0.2
-  done
-  fail "$2"
-}
-# Depth 14 on the digit bar, with the focus back in the start angle field
-# behind its text.
-deepest() {
-  xdotool mousemove --window "$window" 470 76 click 1
-  xdotool key shift+Tab
-  for _ in $(seq 1 9); do xdotool key Up; done
-  xdotool key Tab End
-}
 
 # A depth-14 Draw runs for many seconds. Meanwhile the window answers the
 # ping, and unmapped and mapped again, it paints itself, busy indicator included.

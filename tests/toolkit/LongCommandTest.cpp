@@ -15,15 +15,18 @@
 
 namespace {
 
-// A window with a field and a button with an accelerator, shown and active.
+// A window with a field, a button with an accelerator and another button,
+// shown and active.
 struct Scene {
   QWidget window;
   QLineEdit* edit = new QLineEdit(&window);
   QPushButton* button = new QPushButton(QStringLiteral("&Go"), &window);
+  QPushButton* other = new QPushButton(QStringLiteral("Other"), &window);
   Scene() {
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(edit);
     layout->addWidget(button);
+    layout->addWidget(other);
     window.show();
     QApplication::setActiveWindow(&window);
     edit->setFocus();
@@ -46,7 +49,50 @@ bool RunUntilStopped(QWidget& window, const std::function<void()>& during) {
   return stopped;
 }
 
+// The values of an input event that its receiver reads.
+QString Describe(const QEvent& event) {
+  QString text;
+  QDebug out(&text);
+  out << event.type();
+  if (event.isSinglePointEvent()) {
+    const auto& at = static_cast<const QSinglePointEvent&>(event);
+    out << at.position() << at.scenePosition() << at.globalPosition() << at.button() << at.buttons()
+        << at.modifiers() << at.timestamp();
+  }
+  if (event.type() == QEvent::Wheel) {
+    const auto& wheel = static_cast<const QWheelEvent&>(event);
+    out << wheel.pixelDelta() << wheel.angleDelta() << wheel.phase() << wheel.inverted();
+  }
+  if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    out << key.key() << key.modifiers() << key.text() << key.nativeScanCode() << key.nativeVirtualKey()
+        << key.isAutoRepeat() << key.count() << key.timestamp();
+  }
+  return text;
+}
+
+// Keeps what its input events say, moves and hovers aside.
+struct Recorder : QWidget {
+  QStringList seen;
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::HoverMove && event->type() != QEvent::Enter && event->type() != QEvent::Leave &&
+        (event->isInputEvent()))
+      seen << Describe(*event);
+    return QWidget::event(event);
+  }
+};
+
+using EventMaker = std::function<std::unique_ptr<QEvent>()>;
+
+template <class Event>
+std::unique_ptr<QEvent> Stamped(std::unique_ptr<Event> event) {
+  event->setTimestamp(4711);
+  return event;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(EventMaker)
 
 class LongCommandTest : public QObject {
   Q_OBJECT
@@ -104,6 +150,68 @@ class LongCommandTest : public QObject {
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(clicksMeanwhile, 0);
     QTRY_COMPARE(clicked.count(), 1);
+  }
+
+  // Clicks on two buttons, as the window system reports them, arrive each at
+  // its own place: a held release does not take the position of a later click.
+  void clicksOnTwoControlsEachArrive() {
+    Scene scene;
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+    QSignalSpy clicked(scene.button, &QPushButton::clicked);
+    QSignalSpy otherClicked(scene.other, &QPushButton::clicked);
+    QWindow* window = scene.window.windowHandle();
+    const auto centre = [&scene](QWidget* widget) { return widget->mapTo(&scene.window, widget->rect().center()); };
+    QVERIFY(RunUntilStopped(scene.window, [&] {
+      QTest::mouseClick(window, Qt::LeftButton, {}, centre(scene.button));
+      QTest::mouseClick(window, Qt::LeftButton, {}, centre(scene.other));
+      QTest::keyClick(&scene.window, Qt::Key_Escape);
+    }));
+    QCOMPARE(clicked.count() + otherClicked.count(), 0);
+    QTRY_COMPARE(otherClicked.count(), 1);
+    QCOMPARE(clicked.count(), 1);
+  }
+
+  // Held input arrives with every value it had, as it would have arrived
+  // without the command.
+  void heldInputKeepsItsValues_data() {
+    QTest::addColumn<EventMaker>("make");
+    // Qt rounds the global position of a mouse event sent to a widget.
+    const QPointF local(3.5, 4), scene(13.5, 24), global(113, 224);
+    const auto mouse = [=](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      return EventMaker([=] {
+        return Stamped(std::make_unique<QMouseEvent>(type, local, scene, global, button, buttons, Qt::ShiftModifier));
+      });
+    };
+    QTest::newRow("press") << mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton | Qt::LeftButton);
+    QTest::newRow("release") << mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    QTest::newRow("double click") << mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+    QTest::newRow("move") << mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    QTest::newRow("wheel") << EventMaker([=] {
+      return Stamped(std::make_unique<QWheelEvent>(local, global, QPoint(1, 2), QPoint(0, -120), Qt::NoButton,
+                                                   Qt::ControlModifier, Qt::NoScrollPhase, true));
+    });
+    QTest::newRow("key") << EventMaker([] {
+      return Stamped(std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, 38, 65, 1,
+                                                 QStringLiteral("A"), true, 2));
+    });
+  }
+  void heldInputKeepsItsValues() {
+    QFETCH(EventMaker, make);
+    Scene scene;
+    auto* direct = new Recorder;
+    auto* held = new Recorder;
+    for (Recorder* recorder : {direct, held}) {
+      recorder->setParent(&scene.window);
+      recorder->show();
+    }
+    QCoreApplication::sendEvent(direct, make().get());
+    QVERIFY(!direct->seen.isEmpty());
+    QVERIFY(RunUntilStopped(scene.window, [&] {
+      QCoreApplication::sendEvent(held, make().get());
+      QTest::keyClick(&scene.window, Qt::Key_Escape);
+    }));
+    QCOMPARE(held->seen, QStringList());
+    QTRY_COMPARE(held->seen, direct->seen);
   }
 
   void dropsAreRefusedMeanwhile() {
