@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "app/ParamFile.h"
 #include "app/PictureExport.h"
@@ -62,6 +63,20 @@ class AtScopeExit {
  private:
   Call call_;
 };
+
+// The extension a picture name typed without one gets under each file type
+// entry: that of the format the entry writes, so that the name says what the
+// file holds. A JPEG entry gives its own extension, every other one "bmp".
+std::vector<std::string> PictureDefaultExts() {
+  std::vector<std::string> exts;
+  const std::vector<tk::TFilterEntry> entries = tk::ParseFilter(std::string(PictureFilter));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& pattern = entries[i].Pattern;  // "*.jpg"
+    exts.push_back(PictureExport::IsJpegEntry(int(i) + 1) ? pattern.substr(pattern.find('.') + 1)
+                                                          : std::string(PictureDefaultExt));
+  }
+  return exts;
+}
 
 // Window size with its frame as the layout gives it: 757 x 480 outside.
 constexpr int kClientWidth = 749, kClientHeight = 453;
@@ -263,6 +278,7 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
   // Encoded before the dialog opens, so that a JPEG error comes first.
   const PictureExport picture(Image1->Picture());
   SavePictureDialog1.SetDefaultExt(std::string(PictureDefaultExt));
+  SavePictureDialog1.SetFilterDefaultExts(PictureDefaultExts());
   if (!SavePictureDialog1.Execute(this)) return;
   picture.SaveAs(SavePictureDialog1.FileName(), SavePictureDialog1.FilterIndex());
 }

@@ -95,18 +95,25 @@ TFileDialogRequest TFileDialog::Request() const {
   return request;
 }
 
+const std::string& TFileDialog::DefaultExtFor(int entry) const {
+  if (entry < 1 || entry > int(filterDefaultExts_.size())) return defaultExt_;
+  const std::string& own = filterDefaultExts_[std::size_t(entry - 1)];
+  return own.empty() ? defaultExt_ : own;
+}
+
 bool TFileDialog::Execute(QWidget* parent) {
   const TFileDialogRequest request = Request();
   const std::optional<TFileDialogReply> reply = Answer ? Answer(request) : RunQtDialog(parent, request);
   if (!reply || reply->FileName.empty()) return false;
 
-  QString path = QDir::cleanPath(QDir(FromUtf8(request.Directory)).absoluteFilePath(FromUtf8(reply->FileName)));
-  if (!defaultExt_.empty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
-    path += QLatin1Char('.') + FromUtf8(defaultExt_);
-
-  fileName_ = ToUtf8(path);
   const int count = int(request.Filters.size());
   filterIndex_ = reply->FilterIndex >= 1 && reply->FilterIndex <= count ? reply->FilterIndex : 1;
+  QString path = QDir::cleanPath(QDir(FromUtf8(request.Directory)).absoluteFilePath(FromUtf8(reply->FileName)));
+  const std::string& ext = DefaultExtFor(filterIndex_);
+  if (!ext.empty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+    path += QLatin1Char('.') + FromUtf8(ext);
+
+  fileName_ = ToUtf8(path);
   if (!options_.contains(TOpenOption::ofNoChangeDir)) QDir::setCurrent(QFileInfo(path).absolutePath());
   return true;
 }
@@ -124,13 +131,17 @@ std::optional<TFileDialogReply> TFileDialog::RunQtDialog(QWidget* parent,
   dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!options_.contains(TOpenOption::ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setSizeGripEnabled(options_.contains(TOpenOption::ofEnableSizing));
-  dialog.setDefaultSuffix(FromUtf8(defaultExt_));
 
   QStringList filters;
   for (const TFilterEntry& entry : request.Filters) filters << QtNameFilter(entry);
+  dialog.setDefaultSuffix(FromUtf8(DefaultExtFor(request.FilterIndex)));
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    // The suffix Qt gives a typed name follows the entry chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& selected) {
+      dialog.setDefaultSuffix(FromUtf8(DefaultExtFor(EntryNumber(request.Filters, filters, selected))));
+    });
   }
   FitDetailColumns(dialog);
   dialog.setDirectory(FromUtf8(request.Directory));

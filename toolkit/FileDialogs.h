@@ -49,6 +49,12 @@ class TFileDialog {
 
   const std::string& DefaultExt() const { return defaultExt_; }
   void SetDefaultExt(std::string ext) { defaultExt_ = std::move(ext); }
+  // Per file type entry, from the first: the extension a name typed without
+  // one gets when that entry is chosen. An entry without one takes DefaultExt.
+  const std::vector<std::string>& FilterDefaultExts() const { return filterDefaultExts_; }
+  void SetFilterDefaultExts(std::vector<std::string> exts) { filterDefaultExts_ = std::move(exts); }
+  // The extension a name typed without one gets under entry (from 1).
+  const std::string& DefaultExtFor(int entry) const;
   const std::string& Filter() const { return filter_; }
   void SetFilter(std::string filter) { filter_ = std::move(filter); }
   int FilterIndex() const { return filterIndex_; }
@@ -79,6 +85,7 @@ class TFileDialog {
 
   bool save_;
   std::string defaultExt_;
+  std::vector<std::string> filterDefaultExts_;
   std::string filter_;
   int filterIndex_ = 1;
   std::string fileName_;

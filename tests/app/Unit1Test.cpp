@@ -850,6 +850,11 @@ class Unit1Test : public QObject {
     QTest::newRow("bitmap, no extension") << 4 << "d" << "d.bmp" << QByteArray("BM");
     QTest::newRow("icon") << 5 << "e.ico" << "e.ico" << QByteArray("BM");
     QTest::newRow("metafile") << 7 << "f.wmf" << "f.wmf" << QByteArray("BM");
+    // A name typed without an extension gets that of the format written.
+    QTest::newRow("all files, no extension") << 1 << "g" << "g.bmp" << QByteArray("BM");
+    QTest::newRow("jpg entry, no extension") << 2 << "図形" << "図形.jpg" << QByteArray("\xFF\xD8");
+    QTest::newRow("jpeg entry, no extension") << 3 << "h" << "h.jpeg" << QByteArray("\xFF\xD8");
+    QTest::newRow("icon, no extension") << 5 << "k" << "k.bmp" << QByteArray("BM");
   }
   void savePictureFollowsTheEntry() {
     QFETCH(int, entry);

@@ -136,6 +136,30 @@ class FileDialogsTest : public QObject {
     QCOMPARE(QString::fromStdString(dialog.FileName()), full);
   }
 
+  // A name typed without an extension gets the chosen entry's own, or
+  // DefaultExt where the entry has none; a typed extension stays.
+  void extensionFollowsTheChosenEntry_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first entry") << 1 << "fig" << "fig.a";
+    QTest::newRow("entry without its own") << 2 << "fig" << "fig.d";
+    QTest::newRow("past the own ones") << 3 << "fig" << "fig.d";
+    QTest::newRow("typed extension kept") << 1 << "fig.x" << "fig.x";
+  }
+  void extensionFollowsTheChosenEntry() {
+    QFETCH(int, entry);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    tk::TSaveDialog dialog;
+    dialog.SetFilter("A|*.a|B|*.b|C|*.c");
+    dialog.SetDefaultExt("d");
+    dialog.SetFilterDefaultExts({"a", ""});
+    dialog.Answer = Reply(TFileDialogReply{typed.toStdString(), entry});
+    QVERIFY(dialog.Execute(nullptr));
+    QCOMPARE(QString::fromStdString(dialog.FileName()), Folder("start") + "/" + expected);
+  }
+
   void confirmRemembersEntryAndNameAndMovesTheCurrentDirectory() {
     tk::TSavePictureDialog dialog;
     dialog.SetFilter("A|*.a|B|*.b|C|*.c");
@@ -222,6 +246,42 @@ class FileDialogsTest : public QObject {
       typed->setText(QStringLiteral("tree.bmp"));
       types->setCurrentIndex(chosen);
       emit types->activated(chosen);  // as the user's choice does
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    QVERIFY(dialog.Execute(nullptr));
+    QCOMPARE(dialog.FilterIndex(), chosen + 1);
+    QCOMPARE(QString::fromStdString(dialog.FileName()), Folder("start") + "/" + name);
+  }
+
+  // In the real dialog too, a name typed without an extension gets the one
+  // of the entry chosen, also when the entry is changed after typing.
+  void realDialogGivesTheChosenEntrysExtension_data() {
+    QTest::addColumn<int>("chosen");  // combo row, from 0
+    QTest::addColumn<QString>("name");
+    QTest::newRow("all") << 0 << "tree.bmp";
+    QTest::newRow("jpg") << 1 << "tree.jpg";
+    QTest::newRow("jpeg") << 2 << "tree.jpeg";
+    QTest::newRow("bmp") << 3 << "tree.bmp";
+  }
+  void realDialogGivesTheChosenEntrysExtension() {
+    QFETCH(int, chosen);
+    QFETCH(QString, name);
+    tk::TSavePictureDialog dialog;
+    dialog.SetFilter("すべて (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG (*.jpg)|*.jpg|JPEG (*.jpeg)|*.jpeg|"
+                     "ビットマップ (*.bmp)|*.bmp");
+    dialog.SetDefaultExt("bmp");
+    dialog.SetFilterDefaultExts({"bmp", "jpg", "jpeg", "bmp"});
+    dialog.SetFilterIndex(chosen == 1 ? 3 : 2);  // so that choosing changes the entry
+    dialog.SetOptions({tk::TOpenOption::ofNoChangeDir});
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+      auto* typed = d->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(types && typed);
+      typed->setText(QStringLiteral("tree"));
+      types->setCurrentIndex(chosen);
+      // as the user's choice does
+      emit types->activated(chosen);
+      emit types->textActivated(types->itemText(chosen));
       QMetaObject::invokeMethod(d, "accept");
     });
     QVERIFY(dialog.Execute(nullptr));
