@@ -39,6 +39,11 @@ for folder in "${manuals[@]}"; do
   done
 done
 present share/locale/ja/LC_MESSAGES/lsystem-render.mo
+# The installed renderer finds its catalogue from where it is, a DESTDIR too.
+if [ -e "${LSYS_TEST_LOCPATH:-}/ja_JP.UTF-8" ]; then
+  usage=$(LOCPATH=$LSYS_TEST_LOCPATH LC_ALL=ja_JP.UTF-8 "$root/usr/bin/lsystem-render" --help | head -n 1)
+  [ "$usage" = "使い方: lsystem-render [オプション]..." ] || fail "the installed renderer's help in Japanese begins '$usage'"
+fi
 # The bash completion, sourced as bash-completion does, completes a prefix.
 present share/bash-completion/completions/lsystem-render
 completes() {  # EXPECTED WORD...: the words offered for the last word
