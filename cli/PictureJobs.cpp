@@ -3,10 +3,15 @@
 #include "cli/RenderOutput.h"
 #include "engine/Engine.h"
 #include "engine/PassDrivers.h"
+#include <algorithm>
+
 #include "runtime/Bitmap8.h"
+#include "runtime/BmpWriter.h"
 #include "runtime/CairoPicture.h"
 #include "runtime/FirstTouch.h"
 #include "runtime/FittedTape.h"
+#include "runtime/LineMask.h"
+#include "runtime/PngWriter.h"
 #include "runtime/SvgWriter.h"
 #include "runtime/WebPAnimation.h"
 
@@ -47,6 +52,20 @@ class CanvasTarget final : public engine::BitmapTarget {
  private:
   engine::FitFrame fit_;
   bool direct_;
+};
+
+// The one-pixel lines of a canvas too large for a byte a pixel, through Polyline.
+class MaskTarget final : public engine::DrawTarget {
+ public:
+  explicit MaskTarget(rtl::LineMask& mask) : fit_(FitFor(mask.Width())), mask_(mask) {}
+  void SetPenColor(rtl::TColor) override {}  // the mask's line colour, the only one the renderer draws in
+  void Polyline(int x1, int y1, int x2, int y2) override { mask_.Polyline(x1, y1, x2, y2); }
+  void RepaintNow() override {}
+  engine::FitFrame Fit() const override { return fit_; }
+
+ private:
+  engine::FitFrame fit_;
+  rtl::LineMask& mask_;
 };
 
 // Takes the drawing pass as fitted points and sets no pixels, so an SVG or a
@@ -96,6 +115,10 @@ rtl::PictureStyle StyleOf(const RenderOptions& options) {
   return {width, options.Antialias, options.Background};
 }
 
+bool SmoothOptions(const RenderOptions& options) {
+  return options.LineWidth || options.Antialias || options.Background != rtl::clWhite;
+}
+
 class SvgJob final : public PictureJob {
  public:
   explicit SvgJob(const RenderOptions& options)
@@ -115,20 +138,140 @@ class SvgJob final : public PictureJob {
 // Cairo draws on every thread the Draw may use, each a band of the picture.
 std::size_t CairoThreads() { return engine::ThreadCount(engine::TheEngine()); }
 
-class CairoJob final : public PictureJob {
+// Rows top .. top + rows of the picture and the target that draws them.
+class Slab {
  public:
-  explicit CairoJob(const RenderOptions& options)
-      : options_(options),
-        picture_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor, StyleOf(options),
-                 CairoThreads()),
-        target_(options.CanvasSize, picture_) {}
-  engine::DrawTarget& Target() override { return target_; }
-  void Write(std::ostream& out, std::uint64_t) override { WriteBytes(options_.Output, picture_.EncodePng(), out); }
+  Slab(int top, int rows) : top_(top), rows_(rows) {}
+  virtual ~Slab() = default;
+  virtual engine::DrawTarget& Target() = 0;
+  // Once the Draw is done: row y of the picture, as its encoder takes it.
+  virtual const std::uint8_t* Row(int y) = 0;
+  bool Holds(int y) const { return y >= top_ && y < top_ + rows_; }
 
  private:
-  const RenderOptions& options_;
+  int top_, rows_;
+};
+
+// The window's one-pixel canvas, whole: as a bitmap where the drawing pass
+// may set its pixels itself, else as a mask of a bit a pixel.
+class CanvasSlab final : public Slab {
+ public:
+  explicit CanvasSlab(const RenderOptions& options)
+      : Slab(0, options.CanvasSize), canvas_(StartCanvas(options.CanvasSize, options.Frame)), target_(canvas_) {}
+  engine::DrawTarget& Target() override { return target_; }
+  const std::uint8_t* Row(int y) override { return canvas_.Row(y); }
+
+ private:
+  rtl::Bitmap8 canvas_;
+  CanvasTarget target_;
+};
+
+class MaskSlab final : public Slab {
+ public:
+  explicit MaskSlab(const RenderOptions& options)
+      : Slab(0, options.CanvasSize),
+        mask_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor),
+        target_(mask_),
+        row_(std::size_t(options.CanvasSize)) {}
+  engine::DrawTarget& Target() override { return target_; }
+  const std::uint8_t* Row(int y) override {
+    mask_.Row(y, row_.data());
+    return row_.data();
+  }
+
+ private:
+  rtl::LineMask mask_;
+  MaskTarget target_;
+  std::vector<std::uint8_t> row_;
+};
+
+// Rows of a Cairo picture.
+class CairoSlab final : public Slab {
+ public:
+  CairoSlab(const RenderOptions& options, int top, int rows)
+      : Slab(top, rows),
+        picture_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor, StyleOf(options),
+                 CairoThreads(), top, rows),
+        target_(options.CanvasSize, picture_),
+        row_(std::size_t(picture_.Width()) * std::size_t(picture_.Channels())) {}
+  engine::DrawTarget& Target() override { return target_; }
+  const std::uint8_t* Row(int y) override {
+    picture_.Finish();
+    picture_.Row(y, row_.data());
+    return row_.data();
+  }
+  bool Opaque() const { return picture_.Opaque(); }
+
+ private:
   rtl::CairoPicture picture_;
   CairoTarget<rtl::CairoPicture> target_;
+  std::vector<std::uint8_t> row_;
+};
+
+// A PNG or BMP written row by row as it is encoded. The one-pixel canvas is
+// one slab (a bit a pixel where it is large). A Cairo picture is drawn a slab
+// of rows at a time, so that its coverage stays within slabBytes however
+// large it is: the Draw fills the slab where the file begins (the top rows for
+// PNG, the bottom ones for BMP), and each further slab runs the Draw again.
+class SlabJob final : public PictureJob {
+ public:
+  SlabJob(const RenderOptions& options, Redraw redraw, std::size_t slabBytes)
+      : options_(options),
+        redraw_(std::move(redraw)),
+        smooth_(SmoothOptions(options)),
+        bmp_(OutputFormat(options) == PictureFormat::Bmp),
+        slabRows_(SlabRows(options.CanvasSize, slabBytes)) {
+    const int size = options.CanvasSize;
+    slab_ = MakeSlab(bmp_ ? SlabTop(size - 1) : 0);
+  }
+  engine::DrawTarget& Target() override { return slab_->Target(); }
+  void Write(std::ostream& out, std::uint64_t) override {
+    const int size = options_.CanvasSize;
+    if (bmp_) {
+      rtl::BmpPieces pieces(size, size, [this](int y) { return Row(y); });
+      return WritePieces(options_.Output, [&pieces] { return pieces.Next(); }, out);
+    }
+    const bool opaque = !smooth_ || options_.Background.has_value();
+    rtl::PngRows png(size, size, !smooth_ ? rtl::PngColors::Palette : opaque ? rtl::PngColors::Rgb : rtl::PngColors::Rgba);
+    int y = 0;
+    bool ended = false;
+    WritePieces(options_.Output, [&]() -> std::string_view {
+      while (y < size) {
+        const std::string_view piece = png.Add(Row(y++));
+        if (!piece.empty()) return piece;
+      }
+      if (ended) return {};
+      ended = true;
+      return png.Finish();
+    }, out);
+  }
+
+ private:
+  // Rows of one byte a pixel (Cairo's coverage, the canvas's indices).
+  static int SlabRows(int size, std::size_t slabBytes) {
+    return int(std::clamp<std::size_t>(slabBytes / std::size_t(size), 1, std::size_t(size)));
+  }
+  int SlabTop(int y) const { return smooth_ ? y / slabRows_ * slabRows_ : 0; }
+  std::unique_ptr<Slab> MakeSlab(int top) const {
+    const int size = options_.CanvasSize;
+    if (smooth_) return std::make_unique<CairoSlab>(options_, top, std::min(slabRows_, size - top));
+    if (std::size_t(size) * std::size_t(size) <= MaxDirectPixels) return std::make_unique<CanvasSlab>(options_);
+    return std::make_unique<MaskSlab>(options_);
+  }
+  const std::uint8_t* Row(int y) {
+    if (!slab_->Holds(y)) {
+      slab_.reset();  // its memory first
+      slab_ = MakeSlab(SlabTop(y));
+      redraw_(slab_->Target());
+    }
+    return slab_->Row(y);
+  }
+
+  const RenderOptions& options_;
+  Redraw redraw_;
+  bool smooth_, bmp_;
+  int slabRows_;
+  std::unique_ptr<Slab> slab_;
 };
 
 // The segments frame k of frames shows: the first ceil(k × segments / frames).
@@ -204,13 +347,9 @@ class CairoAnimationJob final : public PictureJob {
   CairoTarget<rtl::FittedTape> target_;
 };
 
-bool SmoothOptions(const RenderOptions& options) {
-  return options.LineWidth || options.Antialias || options.Background != rtl::clWhite;
-}
-
 }  // namespace
 
-std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options) {
+std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw redraw, std::size_t slabBytes) {
   // Without an output the Draw still runs at the picture's size, so that --stats times it.
   if (options.Output.empty()) return std::make_unique<CanvasJob>(options, options.CanvasSize);
   const bool smooth = SmoothOptions(options);
@@ -221,9 +360,8 @@ std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options) {
     case PictureFormat::Svg:
       return std::make_unique<SvgJob>(options);
     case PictureFormat::Png:
-      if (smooth) return std::make_unique<CairoJob>(options);
-      break;
     case PictureFormat::Bmp:
+      return std::make_unique<SlabJob>(options, std::move(redraw), slabBytes);
     case PictureFormat::Jpeg:
       break;
   }

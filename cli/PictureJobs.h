@@ -3,7 +3,9 @@
 // Parsing the options and running the Draw are done elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -23,8 +25,17 @@ class PictureJob {
   virtual void Write(std::ostream& out, std::uint64_t segments) = 0;
 };
 
+// Runs the Draw again onto target: the same figure, the same random numbers.
+using Redraw = std::function<void(engine::DrawTarget& target)>;
+
+// A smooth PNG larger than this many pixels is drawn a slab of rows at a
+// time, one Draw per slab: 128 MB of coverage, two slabs at the largest size.
+inline constexpr std::size_t DefaultSlabBytes = std::size_t(128) << 20;
+
 // The job for the options' output; without one, a canvas of the picture's
 // size that is drawn on and not written (--stats then times the Draw as it is).
-std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options);
+// A picture in several slabs calls redraw while it is written.
+std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw redraw = {},
+                                           std::size_t slabBytes = DefaultSlabBytes);
 
 }  // namespace cli

@@ -86,6 +86,10 @@ void WriteSvg(const std::string& path, const std::string& document, std::ostream
   Deliver(path, rtl::SinglePiece(document), out);
 }
 
+void WritePieces(const std::string& path, const rtl::ByteSource& pieces, std::ostream& out) {
+  Deliver(path, pieces, out);
+}
+
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::ostream& out) {
   Deliver(path, rtl::SinglePiece(bytes), out);
 }

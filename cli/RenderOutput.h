@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/Bitmap8.h"
+#include "runtime/FileIO.h"
 
 namespace cli {
 
@@ -33,7 +34,10 @@ void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitma
 // The same for a finished SVG document.
 void WriteSvg(const std::string& path, const std::string& document, std::ostream& out);
 
-// The same for the finished bytes of a picture (Cairo's PNG, the WebP).
+// The same for a picture's bytes in pieces, made as they are written.
+void WritePieces(const std::string& path, const rtl::ByteSource& pieces, std::ostream& out);
+
+// The same for the finished bytes of a picture (the WebP).
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::ostream& out);
 
 }  // namespace cli

@@ -28,21 +28,6 @@ void WriteStats(std::ostream& out, const engine::DrawStats& stats, const engine:
       << ",\"draw_seconds\":" << ShortestText(stats.DrawSeconds) << "}\n";
 }
 
-// Draws the figure and writes the picture; a failed Draw writes nothing, so an
-// existing file stays as it was. Throws what the Draw or the output throws.
-void Draw(const RenderOptions& options, std::istream& in, std::ostream& out) {
-  engine::Engine& engine = engine::TheEngine();
-  engine.Settings.LineColor = options.LineColor;
-  engine.Random.Seed(options.Seed);
-  engine.Threads = options.Threads;
-  const RenderFields fields = ReadRenderFields(options, in);
-  CheckNumberFields(fields);
-  const std::unique_ptr<PictureJob> job = MakePictureJob(options);
-  const engine::DrawStats stats = engine::RunDrawCommand(engine, job->Target(), fields.Fields);
-  if (options.Stats) WriteStats(out, stats, engine.Box);
-  if (!options.Output.empty()) job->Write(out, stats.Segments);
-}
-
 int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out) {
   const RenderOptions options = ParseRenderOptions(args);
   switch (options.Action) {
@@ -53,7 +38,7 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
       out << VersionText();
       break;
     case RenderAction::Draw:
-      Draw(options, in, out);
+      DrawPicture(options, in, out, DefaultSlabBytes);
       break;
   }
   CheckOutput(out);
@@ -61,6 +46,23 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
 }
 
 }  // namespace
+
+void DrawPicture(const RenderOptions& options, std::istream& in, std::ostream& out, std::size_t slabBytes) {
+  engine::Engine& engine = engine::TheEngine();
+  engine.Settings.LineColor = options.LineColor;
+  engine.Threads = options.Threads;
+  const RenderFields fields = ReadRenderFields(options, in);
+  CheckNumberFields(fields);
+  // Every Draw of the picture takes the same random numbers.
+  auto draw = [&](engine::DrawTarget& target) {
+    engine.Random.Seed(options.Seed);
+    return engine::RunDrawCommand(engine, target, fields.Fields);
+  };
+  const std::unique_ptr<PictureJob> job = MakePictureJob(options, draw, slabBytes);
+  const engine::DrawStats stats = draw(job->Target());
+  if (options.Stats) WriteStats(out, stats, engine.Box);
+  if (!options.Output.empty()) job->Write(out, stats.Segments);
+}
 
 int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out,
                      std::ostream& err) {

@@ -13,13 +13,13 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Put16(out, v >> 16);
 }
 
-std::uint32_t StrideOf(const Bitmap8& bitmap) {
-  return (std::uint32_t(bitmap.Width()) + 3) & ~3u;  // rows padded to 4 bytes
+std::uint32_t StrideOf(int width) {
+  return (std::uint32_t(width) + 3) & ~3u;  // rows padded to 4 bytes
 }
 
-void PutHeaders(std::vector<std::uint8_t>& out, const Bitmap8& bitmap) {
-  const std::uint32_t width = std::uint32_t(bitmap.Width()), height = std::uint32_t(bitmap.Height());
-  const std::uint32_t pixelBytes = StrideOf(bitmap) * height;
+void PutHeaders(std::vector<std::uint8_t>& out, int w, int h) {
+  const std::uint32_t width = std::uint32_t(w), height = std::uint32_t(h);
+  const std::uint32_t pixelBytes = StrideOf(w) * height;
   const std::uint32_t offset = 14 + 40 + 256 * 4;
   out.push_back('B');
   out.push_back('M');
@@ -51,25 +51,29 @@ std::string_view View(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-BmpPieces::BmpPieces(const Bitmap8& bitmap) : bitmap_(bitmap), rowsLeft_(bitmap.Height()) {}
+BmpPieces::BmpPieces(const Bitmap8& bitmap)
+    : BmpPieces(bitmap.Width(), bitmap.Height(), [&bitmap](int y) { return bitmap.Row(y); }) {}
+
+BmpPieces::BmpPieces(int width, int height, RowFn row)
+    : width_(width), height_(height), row_(std::move(row)), rowsLeft_(height) {}
 
 std::string_view BmpPieces::Next() {
   buffer_.clear();
   if (!headersGiven_) {
     headersGiven_ = true;
-    PutHeaders(buffer_, bitmap_);
+    PutHeaders(buffer_, width_, height_);
     return View(buffer_);
   }
-  if (rowsLeft_ <= 0 || bitmap_.Width() <= 0) return {};
-  const std::uint8_t* row = bitmap_.Row(--rowsLeft_);  // bottom row first
-  buffer_.assign(row, row + bitmap_.Width());
-  buffer_.resize(StrideOf(bitmap_), 0);
+  if (rowsLeft_ <= 0 || width_ <= 0) return {};
+  const std::uint8_t* row = row_(--rowsLeft_);  // bottom row first
+  buffer_.assign(row, row + width_);
+  buffer_.resize(StrideOf(width_), 0);
   return View(buffer_);
 }
 
 std::vector<std::uint8_t> EncodeBmp(const Bitmap8& bitmap) {
   std::vector<std::uint8_t> out;
-  out.reserve(14 + 40 + 256 * 4 + std::size_t(StrideOf(bitmap)) * std::size_t(bitmap.Height()));
+  out.reserve(14 + 40 + 256 * 4 + std::size_t(StrideOf(bitmap.Width())) * std::size_t(bitmap.Height()));
   BmpPieces pieces(bitmap);
   for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next())
     out.insert(out.end(), piece.begin(), piece.end());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +19,15 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap8& bitmap);
 class BmpPieces {
  public:
   explicit BmpPieces(const Bitmap8& bitmap);
+  // The rows of a canvas of width × height that is not held whole: row(y)
+  // gives its width palette indices, asked for bottom row first.
+  using RowFn = std::function<const std::uint8_t*(int y)>;
+  BmpPieces(int width, int height, RowFn row);
   std::string_view Next();
 
  private:
-  const Bitmap8& bitmap_;
+  int width_, height_;
+  RowFn row_;
   std::vector<std::uint8_t> buffer_;  // the headers, then the current row
   bool headersGiven_ = false;
   int rowsLeft_;

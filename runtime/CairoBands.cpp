@@ -16,8 +16,9 @@ namespace {
 
 // Segments per stroke: Cairo strokes a path as one shape, so a bounded path
 // keeps each stroke cheap while lines that cross within it still join cleanly.
-// 1024 was quicker than 256 and 4096 (bench: the 16384 antialiased rows).
-constexpr std::uint64_t SegmentsPerStroke = 1024;
+// 256 keeps the pixels of the one-thread picture, where segments that
+// overlap within a stroke are filled once and across strokes twice.
+constexpr std::uint64_t SegmentsPerStroke = 256;
 // Segments handed to the bands at a time; a multiple of SegmentsPerStroke.
 constexpr std::size_t ChunkSegments = std::size_t(1) << 16;
 // Bands per thread, so that a thread whose bands hold little of the figure
@@ -86,6 +87,7 @@ CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, 
     bands_.push_back(std::move(band));
   }
   chunk_.reserve(ChunkSegments);
+  working_.reserve(ChunkSegments);
   if (threads > 1 && bands_.size() > 1) StartThreads(threads);
 }
 
@@ -136,26 +138,38 @@ const std::uint8_t* CairoBands::Row(int y) const {
   return data + std::size_t(y - band.Top) * std::size_t(cairo_image_surface_get_stride(band.Surface.get()));
 }
 
-// Every band does the job, on the workers or (one thread) here. The chunk
-// stays the bands' until the next job, so Segments jobs only wait for the
-// one before.
+// Every band does the job, on the workers or (one thread) here. The workers
+// draw a chunk of segments while the next one is gathered; every other job
+// waits for them.
 void CairoBands::Run(Job job) {
+  if (job == Job::Segments) {
+    if (chunk_.empty()) return;
+    if (!threads_.empty()) WaitForBands();
+    working_.swap(chunk_);
+    workingStart_ = chunkStart_;
+    chunkStart_ += working_.size();
+    chunk_.clear();
+  }
   if (threads_.empty()) {
     for (auto& band : bands_) DoJob(*band, job);
-  } else {
-    std::unique_lock<std::mutex> lock(mutex_);
+    return;
+  }
+  if (job != Job::Segments) WaitForBands();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
     job_ = job;
     nextBand_ = 0;
     bandsLeft_ = bands_.size();
     ++generation_;
-    wake_.notify_all();
-    done_.wait(lock, [this] { return bandsLeft_ == 0; });
-    if (error_) std::rethrow_exception(error_);
   }
-  if (job == Job::Segments) {
-    chunkStart_ += chunk_.size();
-    chunk_.clear();
-  }
+  wake_.notify_all();
+  if (job != Job::Segments) WaitForBands();
+}
+
+void CairoBands::WaitForBands() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return bandsLeft_ == 0; });
+  if (error_) std::rethrow_exception(error_);
 }
 
 void CairoBands::Work() {
@@ -230,8 +244,8 @@ void CairoBands::DrawChunk(Band& band) {
   cairo_t* cr = band.Cr.get();
   // A pixel (c, r) covers the unit square from (c, r): lines run through centres.
   const float low = float(band.Top - reach_), high = float(band.Top + band.Rows - 1 + reach_);
-  std::uint64_t index = chunkStart_;
-  for (const Segment& s : chunk_) {
+  std::uint64_t index = workingStart_;
+  for (const Segment& s : working_) {
     const float top = std::min(s.Y1, s.Y2), bottom = std::max(s.Y1, s.Y2);
     if (bottom >= low && top <= high) {
       if (band.Pending == 0 || s.X1 != band.LastX || s.Y1 != band.LastY) cairo_move_to(cr, s.X1 + 0.5, s.Y1 + 0.5);

@@ -59,6 +59,7 @@ class CairoBands {
   void StartThreads(std::size_t threads);
   void StopThreads();
   void Run(Job job);
+  void WaitForBands();
   void Work();
   void DoJob(Band& band, Job job);
   void DrawChunk(Band& band);
@@ -66,8 +67,9 @@ class CairoBands {
   int width_, top_, rows_;
   double reach_;  // how far from its line a stroke may touch a pixel's centre
   std::vector<std::unique_ptr<Band>> bands_;
-  std::vector<Segment> chunk_;
-  std::uint64_t chunkStart_ = 0;  // index in the pass of the chunk's first segment
+  std::vector<Segment> chunk_;    // being gathered
+  std::vector<Segment> working_;  // being drawn
+  std::uint64_t chunkStart_ = 0, workingStart_ = 0;  // their first segments' indices in the pass
   bool finished_ = false;
   std::uint8_t* copyTo_ = nullptr;  // the caller's buffer of a Copy job
 

@@ -90,11 +90,14 @@ std::vector<RenderCase> RenderCases() {
       {"HelpToAFullDisk", {"--help"}, "", 1, "", "lsystem-render: standard output: No space left on device.\n",
        {.OutputPath = "/dev/full"}},
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-      // The 16384 canvas alone takes 256 MB.
-      {"CanvasUnderAMemoryLimit", {"--size", "16384", "-o", "@FOLDER/keep.bmp"}, "", 1, "",
-       "lsystem-render: メモリが不足しています.\n", {.MemoryKb = 200000}, "@FOLDER/keep.bmp"},
-      {"SmoothCanvasUnderAMemoryLimit", {"--size", "16384", "--antialias", "-o", "@FOLDER/keep.png"}, "", 1, "",
-       "lsystem-render: メモリが不足しています.\n", {.MemoryKb = 300000}, "@FOLDER/keep.png"},
+      // The 16384 canvas is drawn as a bit a pixel, the smooth one in slabs of
+      // rows: neither is held whole. (Cairo's own out-of-memory path may crash
+      // on threads, so the smooth picture is drawn on one.)
+      {"CanvasUnderAMemoryLimit", {"--size", "16384", "-o", "@FOLDER/new.png"}, "", 0, "", "", {.MemoryKb = 256000}},
+      {"SmoothCanvasUnderAMemoryLimit", {"--size", "16384", "--antialias", "--threads", "1", "-o", "@FOLDER/new.png"},
+       "", 0, "", "", {.MemoryKb = 256000}},
+      {"SmoothCanvasBelowItsSlab", {"--size", "16384", "--antialias", "--threads", "1", "-o", "@FOLDER/keep.png"}, "",
+       1, "", "lsystem-render: メモリが不足しています.\n", {.MemoryKb = 150000}, "@FOLDER/keep.png"},
       // Reading a parameter file that does not fit is an error like any other:
       // a 400 MB axiom under 300 MB, and an endless line.
       {"HugeAxiomFromStandardInput", {"--params", "-", "-o", "@FOLDER/keep.bmp"}, "", 1, "",

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/PictureJobs.h"
+#include "cli/RenderOptions.h"
 #include "tests/render/PictureDecode.h"
 #include "tests/render/RenderFixture.h"
 
@@ -189,6 +191,36 @@ TEST_F(RenderProgram, BackgroundFillsTheGroundOrLeavesItClear) {
   EXPECT_EQ(std::vector<int>(ground, ground + 4), (std::vector<int>{0x10, 0x20, 0x30, 255}));
   EXPECT_EQ(PixelAt(picture, 0, 0)[0], 0);
 }
+
+class SlabbedPicture : public RenderProgram, public testing::WithParamInterface<std::vector<std::string>> {
+ protected:
+  std::vector<std::uint8_t> Draw(const std::string& name, std::size_t slabBytes) const {
+    std::vector<std::string> args = GetParam();
+    args.insert(args.end(), {"-o", File(name).string()});
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    std::istringstream in;
+    std::ostringstream out;
+    cli::DrawPicture(cli::ParseRenderOptions(views), in, out, slabBytes);
+    return render_test::ReadBytes(File(name));
+  }
+};
+
+// Drawn a slab of 7 rows at a time, one Draw per slab, the picture is the one
+// drawn whole: no seam, and noise takes the same random numbers every time.
+TEST_P(SlabbedPicture, IsThePictureDrawnWhole) {
+  const int size = 203;
+  const std::vector<std::uint8_t> whole = Draw("whole.png", cli::DefaultSlabBytes);
+  const std::vector<std::uint8_t> slabs = Draw("slabs.png", std::size_t(size) * 7);
+  ASSERT_GT(whole.size(), 100u);
+  EXPECT_TRUE(whole == slabs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, SlabbedPicture,
+    testing::Values(std::vector<std::string>{"--depth", "4", "--size", "203", "--antialias"},
+                    std::vector<std::string>{"--depth", "3", "--size", "203", "--line-width", "9", "--noise", "0.3"},
+                    std::vector<std::string>{"--depth", "4", "--size", "203", "--antialias", "--background", "none",
+                                             "--threads", "3"}));
 
 struct AnimationCase {
   std::vector<std::string> Figure;

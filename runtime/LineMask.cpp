@@ -1,0 +1,36 @@
+#include "runtime/LineMask.h"
+
+#include "runtime/Bitmap8.h"
+
+namespace rtl {
+
+LineMask::LineMask(int width, int height, bool frame, TColor lineColor)
+    : width_(width),
+      height_(height),
+      frame_(frame),
+      line_(Bitmap8::NearestIndex(lineColor)),
+      white_(Bitmap8::NearestIndex(clWhite)),
+      black_(Bitmap8::NearestIndex(clBlack)),
+      wordsPerRow_((std::size_t(width) + 63) / 64),
+      bits_(wordsPerRow_ * std::size_t(height)) {}
+
+void LineMask::Polyline(int x1, int y1, int x2, int y2) {
+  std::uint64_t* bits = bits_.data();
+  const std::size_t words = wordsPerRow_;
+  Bitmap8::RasterLine(width_, height_, x1, y1, x2, y2, [bits, words](int x, int y) {
+    bits[std::size_t(y) * words + std::size_t(x) / 64] |= std::uint64_t(1) << (x % 64);
+  });
+}
+
+void LineMask::Row(int y, std::uint8_t* indices) const {
+  const std::uint64_t* bits = bits_.data() + std::size_t(y) * wordsPerRow_;
+  // Lines drawn after the frame cover it.
+  const bool frameRow = frame_ && (y == 0 || y == height_ - 1);
+  for (int x = 0; x < width_; ++x) {
+    const bool line = (bits[x / 64] >> (x % 64)) & 1;
+    const bool frame = frame_ && (frameRow || x == 0 || x == width_ - 1);
+    indices[x] = line ? line_ : frame ? black_ : white_;
+  }
+}
+
+}  // namespace rtl
