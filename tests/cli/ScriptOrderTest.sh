@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's two commands in its order, run.sh then test.sh, and the other
 # way round, each pair configuring one fresh tree (configure only, no package
-# installed): the tree test.sh leaves builds and lists tests, and has the
+# installed) in an empty environment, as env -i or a user without a locale has: the tree test.sh leaves builds and lists tests, and has the
 # benchmark target that the README builds.
 # Usage: ScriptOrderTest.sh SOURCE-FOLDER
 set -euo pipefail
@@ -12,7 +12,8 @@ trap 'rm -rf "$work"' EXIT
 for order in "run.sh test.sh" "test.sh run.sh"; do
   tree=$work/${order// /-then-}
   for script in $order; do
-    if ! LSYS_NO_INSTALL=1 LSYS_CONFIGURE_ONLY=1 LSYS_BUILD_DIR=$tree "$source/$script" >"$work/log" 2>&1; then
+    if ! env -i PATH="$PATH" HOME="$work" LSYS_NO_INSTALL=1 LSYS_CONFIGURE_ONLY=1 LSYS_BUILD_DIR="$tree" \
+         "$source/$script" >"$work/log" 2>&1; then
       echo "FAIL: $order: $script failed:"
       cat "$work/log"
       exit 1
