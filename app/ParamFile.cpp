@@ -18,13 +18,16 @@ std::string FormatParamFile(std::int32_t depth, const std::array<std::string, 10
 namespace {
 
 // Line 1 as an integer. Digits are ASCII in both encodings, so the line is
-// decoded only for the message, and a long line is not copied to be read.
+// read as it is; it is decoded for the message only, and no more of it than a
+// message quotes.
 std::int32_t Depth(const std::string& line, rtl::TextEncoding encoding) {
   try {
     return rtl::StrToInt(line);
   } catch (const rtl::EConvertError&) {
     if (encoding == rtl::TextEncoding::Utf8) throw;  // every line is valid UTF-8: quoted as it is
-    return rtl::StrToInt(rtl::DecodeText(line, encoding));
+    // A CP932 byte decodes to at least one byte, so the head decoded still shows whether it was cut.
+    const std::string_view head = std::string_view(line).substr(0, rtl::MaxQuotedBytes + 1);
+    throw rtl::NotAnInteger(rtl::DecodeText(head, encoding));
   }
 }
 

@@ -26,16 +26,23 @@ locale_t CLocale() {
 std::atomic<bool> pointInEveryLocale{false};
 
 // A field's bytes may be CP932; the message is shown as UTF-8. Valid UTF-8 is
-// quoted without a copy of its own: a text may be very long.
+// quoted without a copy of its own, and only MaxQuotedBytes of it.
 EConvertError NotA(std::string_view text, std::string_view what) {
   const std::string rest = " は" + std::string(what) + "ではありません";
-  if (IsValidUtf8(text)) return EConvertError(text, rest);
-  return EConvertError(TextForMessage(text), rest);
+  const bool utf8 = IsValidUtf8(text);
+  if (text.size() <= MaxQuotedBytes) return EConvertError(utf8 ? std::string(text) : DecodeText(text, TextEncoding::Cp932), rest);
+  std::size_t size = MaxQuotedBytes;
+  // A cut UTF-8 text ends before the character the cut falls in.
+  while (utf8 && size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  const std::string_view head = text.substr(0, size);
+  return EConvertError((utf8 ? std::string(head) : DecodeText(head, TextEncoding::Cp932)) + "…", rest);
 }
 
 EConvertError NotAFloat(std::string_view text) { return NotA(text, "浮動小数点数"); }
 
 }  // namespace
+
+EConvertError NotAnInteger(std::string_view text) { return NotA(text, "整数"); }
 
 char DecimalSeparator() {
   const lconv* conv = std::localeconv();
@@ -97,7 +104,7 @@ double StrToFloat(std::string_view text) {
 }
 
 std::int32_t StrToInt(std::string_view text) {
-  auto fail = [&]() { return NotA(text, "整数"); };
+  auto fail = [&]() { return NotAnInteger(text); };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;

@@ -2,9 +2,12 @@
 // decimal separator, and the locale-free shortest text of a double; no other formatting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "runtime/Errors.h"
 
 namespace rtl {
 
@@ -12,12 +15,20 @@ namespace rtl {
 // separator, optional exponent. Converted in extended precision, then stored as
 // a double: EConvertError "'<text>' は浮動小数点数ではありません" for bad text,
 // EOverflow when the value does not fit a double. Messages quote the text as
-// rtl::TextForMessage shows it.
+// rtl::TextForMessage shows it, up to MaxQuotedBytes of it.
 double StrToFloat(std::string_view text);
 
 // Optional leading spaces, optional sign, decimal digits or one to eight
 // hexadecimal digits after "$", "x" or "0x". EConvertError "'<text>' は整数ではありません" otherwise.
 std::int32_t StrToInt(std::string_view text);
+
+// The error StrToInt throws for text.
+EConvertError NotAnInteger(std::string_view text);
+
+// A message quotes a text of more than MaxQuotedBytes bytes by its first
+// MaxQuotedBytes (up to a whole character) and "…": a line of gigabytes from
+// a file must not be held a second time, nor shown, to say it is no number.
+inline constexpr std::size_t MaxQuotedBytes = std::size_t(1) << 20;
 
 // From this call on, StrToFloat also takes "." as the decimal separator in a
 // locale whose own separator differs; still at most one separator per text, so

@@ -20,6 +20,7 @@
 #include "app/PictureExport.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
+#include "runtime/NumberConversion.h"
 #include "runtime/TextEncoding.h"
 #include "tests/hostile/LimitedChild.h"
 #include "tests/runtime/ScratchFolder.h"
@@ -92,7 +93,8 @@ std::vector<FileCase> FileCases() {
          ScratchFolder::Write(folder / "huge.dat", HundredMegabytes());
          return folder / "huge.dat";
        },
-       [](const std::string&) { return Quoted(HundredMegabytes()); }},
+       // The message quotes its first MiB.
+       [](const std::string&) { return Quoted(HundredMegabytes().substr(0, rtl::MaxQuotedBytes) + "…"); }},
       {"AsciiGarbage", Action::Load,
        [](const ScratchFolder& folder) {
          ScratchFolder::Write(folder / "ascii.dat", AsciiLine() + "\n" + Garbage(1 << 20, 4));

@@ -69,6 +69,29 @@ TEST(NumberConversionMessages, QuoteCp932TextDecoded) {
   }
 }
 
+// A text of more than a MiB is quoted by its first MiB, up to a whole
+// character, and "…"; up to a MiB it is quoted whole. CP932 is decoded from
+// the first MiB of its bytes.
+TEST(NumberConversionMessages, QuoteAtMostAMebibyte) {
+  std::string whole;
+  while (whole.size() + 3 <= rtl::MaxQuotedBytes) whole += "あ";  // 3 bytes; a MiB is no multiple of 3
+  std::string undecodable;
+  for (std::size_t k = 0; k < rtl::MaxQuotedBytes; ++k) undecodable += "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {{whole, whole}, {whole + "いう", whole + "…"}, {std::string(3 << 20, '\xff'), undecodable + "…"}};
+  for (const auto& c : cases) {
+    try {
+      rtl::StrToInt(c.text);
+      ADD_FAILURE() << "converted";
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_TRUE(e.Quoted() == c.quoted) << e.Quoted().size();
+      EXPECT_EQ(e.Rest(), " は整数ではありません");
+    }
+  }
+}
+
 TEST(StrToFloatTest, BeyondTheDoubleRangeOverflowsWhenStored) {
   EXPECT_THROW(rtl::StrToFloat("1e400"), rtl::EOverflow);
   EXPECT_THROW(rtl::StrToFloat("-1e400"), rtl::EOverflow);
