@@ -214,8 +214,7 @@ double PlainDrawSeconds(const engine::DrawFields& fields) {
 
 std::uint64_t WalkerPass(engine::Engine& e, engine::DrawTarget& target, int depth, const std::string& axiom) {
   const engine::TokenProgram program(e.Rules, axiom);
-  const std::uint32_t base = program.Begin(engine::TokenProgram::AxiomText);
-  engine::FrameStack frames{{base, 0, program.End(engine::TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+  engine::FrameStack frames{engine::CallFrame(program, engine::TokenProgram::AxiomText, depth)};
   return engine::Walker(e, target, true).Run(program, frames).Moves;
 }
 

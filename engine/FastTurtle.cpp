@@ -123,7 +123,7 @@ bool RunPath(const PassChoice& choice, Engine& engine, DrawTarget& target, FastM
       counts = WalkInOrder<WalkMode::Callback>(engine, target, memo, p.Depth, p.Id, p.Raster, false, false);
       return true;
     case PassPath::DrawThreads:
-      return DrawInParallel(engine, target, memo, p.Raster, threads, counts);
+      return DrawInParallel(engine, target, memo, p.Raster, threads, expansions, counts);
     case PassPath::DrawTapes:
       counts = p.Raster.Stamps
                    ? WalkInOrder<WalkMode::Stamp>(engine, target, memo, p.Depth, p.Id, p.Raster, false, expansions)
@@ -231,8 +231,7 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     // Far beyond the depth selector: tables per level would cost more than
     // they save, and without them the token walk is the one path that fits.
     const TokenProgram program(engine.Rules, text);
-    const std::uint32_t base = program.Begin(TokenProgram::AxiomText);
-    FrameStack frames{{base, 0, program.End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+    FrameStack frames{CallFrame(program, TokenProgram::AxiomText, depth)};
     return Walker(engine, target, measureOnly).Run(program, frames);
   }
   if (!engine.Memo || !engine.Memo->Matches(engine, text, depth)) {

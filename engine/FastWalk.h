@@ -128,8 +128,7 @@ class FastWalk {
                 break;
               }
             }
-            const std::uint32_t base = memo_.Program().Begin(t.Letter);
-            Frames.push_back({base, 0, memo_.Program().End(t.Letter) - base, d - 1, 0, false, 0, 0, 0, 0, 0});
+            Frames.push_back(CallFrame(memo_.Program(), t.Letter, d - 1));
           } else if (t.Move != LetterMove::None) {
             Move(t.Move == LetterMove::Draw, Level(f.Depth));
           }
@@ -161,7 +160,7 @@ class FastWalk {
           break;
         }
         case TokenKind::Open: {
-          const Frame group{f.Base, f.Pos, f.End, f.Depth, 0, true, Id, X, Y, 0, 0};
+          const Frame group = GroupFrame(f, Id, X, Y, 0, 0);
           const std::uint32_t close = std::min(t.A, f.End);
           f.Pos = std::min(t.A + 1, f.End);
           f.Count = 0;
@@ -420,8 +419,7 @@ class FastWalk {
     const std::int32_t level = Level(depth);
     if constexpr (M == WalkMode::Measure) engine_.Box = Box;
     Publish(level + 1, 2 * Moves);
-    const std::uint32_t base = memo_.Program().Begin(letter);
-    FrameStack frames{{base, 0, memo_.Program().End(letter) - base, depth - 1, 0, false, 0, 0, 0, 0, 0}};
+    FrameStack frames{CallFrame(memo_.Program(), letter, depth - 1)};
     Walker walker(engine_, target_, M == WalkMode::Measure);
     const PassCounts counts = walker.Run(memo_.Program(), frames);
     // Walker did not raise after all: take its result and go on.
@@ -461,8 +459,7 @@ class FastWalk {
 };
 
 inline FrameStack StartFrames(const FastMemo& memo, std::int32_t depth) {
-  const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
-  return {{base, 0, memo.Program().End(TokenProgram::AxiomText) - base, depth, 0, false, 0, 0, 0, 0, 0}};
+  return {CallFrame(memo.Program(), TokenProgram::AxiomText, depth)};
 }
 
 template <WalkMode M>

@@ -236,7 +236,7 @@ namespace {
 // own mask. False when it could not finish exactly (the caller then draws in order).
 template <WalkMode M>
 bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, std::size_t threads,
-                    PassCounts& counts) {
+                    bool expansions, PassCounts& counts) {
   using Cell = std::conditional_t<M == WalkMode::Stamp, std::uint64_t, std::uint8_t>;
   struct Chunk {
     const TaskRecord* Task;
@@ -255,13 +255,15 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
     std::int32_t Id;
   };
   End last{};
+  if (expansions) memo.Walkers(threads);  // made before the threads start
   auto work = [&](std::size_t thread) {
     try {
       for (std::size_t c = next++; c < chunks.size() && !failed; c = next++) {
         const TaskRecord& task = *chunks[c].Task;
         const std::size_t k = chunks[c].Index;
         const bool final = k + 1 == task.Checkpoints.size();
-        FastWalk<M> walk(engine, target, memo, false, false);
+        FastWalk<M> walk(engine, target, memo, false, expansions);
+        if (expansions) walk.PassOverExpansions(thread);
         const Checkpoint& from = task.Checkpoints[k];
         walk.Frames = from.Frames;
         walk.X = from.X;
@@ -302,9 +304,9 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
 }  // namespace
 
 bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, std::size_t threads,
-                    PassCounts& counts) {
-  return fit.Stamps ? DrawInParallel<WalkMode::Stamp>(engine, target, memo, fit, threads, counts)
-                    : DrawInParallel<WalkMode::Direct>(engine, target, memo, fit, threads, counts);
+                    bool expansions, PassCounts& counts) {
+  return fit.Stamps ? DrawInParallel<WalkMode::Stamp>(engine, target, memo, fit, threads, expansions, counts)
+                    : DrawInParallel<WalkMode::Direct>(engine, target, memo, fit, threads, expansions, counts);
 }
 
 }  // namespace engine

@@ -21,8 +21,10 @@ std::size_t ThreadCount(const Engine& engine);
 
 bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
                        std::size_t threads, PassCounts& counts);
+// expansions: each chunk passes over whole expansions (its walks then build
+// tapes and effects under the memo's lock).
 bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit,
-                    std::size_t threads, PassCounts& counts);
+                    std::size_t threads, bool expansions, PassCounts& counts);
 bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
                      bool measureOnly, const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts);
 

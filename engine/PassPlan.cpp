@@ -15,9 +15,6 @@ constexpr std::uint64_t MinMeasureThreadMoves = std::uint64_t(1) << 21;
 constexpr std::uint64_t MinDrawThreadMoves = std::uint64_t(1) << 18;
 constexpr std::uint64_t MinNoisyThreadMoves = std::uint64_t(1) << 16;  // a noisy move costs two sines
 constexpr std::uint64_t MinExpansionMoves = std::uint64_t(1) << 24;
-// Threads that compute the sines of long noisy tapes ahead of the adds pay
-// only where several share them. Bench rows: "Noise 0.1, no brackets".
-constexpr std::size_t MinAheadThreads = 4;
 
 std::size_t ThreadsPaid(const PassFacts& f) {
   const std::uint64_t least = f.Noisy ? MinNoisyThreadMoves : f.MeasureOnly ? MinMeasureThreadMoves : MinDrawThreadMoves;
@@ -29,13 +26,19 @@ std::size_t ThreadsPaid(const PassFacts& f) {
 
 PassPath Preferred(const PassFacts& f, std::size_t threads, bool expansions) {
   const bool many = threads > 1;
+  // Without groups no task splits off: a pass in tasks would run on one
+  // thread, paying for the locks of a shared walk.
+  const bool tasks = many && f.Groups;
   const PassPath byPreference[] = {
-      // Without groups no task splits off: the tapes in order, their sines on threads.
-      many && f.Groups ? PassPath::NoisyThreads : PassPath::NoisyTapes,
+      // Noise without groups: the tapes in order, their sines on threads.
+      tasks ? PassPath::NoisyThreads : PassPath::NoisyTapes,
       PassPath::NoisyTapes,
-      many && expansions ? PassPath::ExpansionTasks : many ? PassPath::MeasureThreads : PassPath::MeasureTapes,
+      tasks && expansions ? PassPath::ExpansionTasks : tasks ? PassPath::MeasureThreads : PassPath::MeasureTapes,
       PassPath::MeasureTapes,
-      many && !expansions ? PassPath::DrawThreads : PassPath::DrawTapes,
+      // Drawing: tasks pass over whole expansions where groups split off;
+      // else chunks between the measuring pass's checkpoints, which pass
+      // over them too where they pay.
+      many ? PassPath::DrawThreads : PassPath::DrawTapes,
       PassPath::DrawTapes,
       // A target that takes each segment itself (mode 1, fitted points).
       PassPath::CallbackTapes,
@@ -93,15 +96,23 @@ bool PathFits(PassPath path, const PassFacts& f) {
 
 PassChoice ChoosePath(const PassFacts& f) {
   const std::size_t threads = ThreadsPaid(f);
-  const bool expansions = f.Expansions && f.Moves / std::max<std::size_t>(f.Cores, 1) >= MinExpansionMoves;
+  // Without groups no measuring task splits off: that pass walks on one thread.
+  const std::size_t sharing = f.MeasureOnly && !f.Groups ? 1 : std::max<std::size_t>(f.Cores, 1);
+  const bool expansions = f.Expansions && f.Moves / sharing >= MinExpansionMoves;
   const PassPath path = Preferred(f, threads, expansions);
-  std::size_t used = Threaded(path) ? threads : 1;
-  if (path == PassPath::NoisyTapes && used < MinAheadThreads) used = 1;
+  // Threads that compute the sines of long noisy tapes ahead of the adds
+  // never paid on the bench ("Noise 0.1, no brackets": all cores 4 x slower
+  // than one thread): they run only where a test asks for them.
+  const std::size_t used = Threaded(path) && path != PassPath::NoisyTapes ? threads : 1;
   return {path, used, expansions && path != PassPath::Walker};
 }
 
 PassChoice ForcedPath(PassPath path, const PassFacts& f) {
-  if (!PathFits(path, f)) return ChoosePath(f);
+  if (!PathFits(path, f)) {
+    PassChoice chosen = ChoosePath(f);
+    chosen.Expansions = f.Expansions && chosen.Path != PassPath::Walker;
+    return chosen;
+  }
   return {path, Threaded(path) ? std::max<std::size_t>(2, f.Cores) : 1, f.Expansions && path != PassPath::Walker};
 }
 

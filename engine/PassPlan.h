@@ -53,7 +53,7 @@ bool PathFits(PassPath path, const PassFacts& facts);
 PassChoice ChoosePath(const PassFacts& facts);
 
 // The given path, where it fits, with threads and whole expansions whatever
-// they cost (as tests ask for); else ChoosePath's.
+// they cost (as tests ask for); else ChoosePath's, with whole expansions.
 PassChoice ForcedPath(PassPath path, const PassFacts& facts);
 
 // Where a path on threads could not finish exactly: the way in order.

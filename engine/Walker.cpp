@@ -63,11 +63,9 @@ void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
             if (effect == EffectNone) break;
             if (effect == EffectTurnsOnly && skip_.Memo->LeadsNowhere(stack, t.Letter, f.Depth, turtle.Heading)) break;
           }
-          const std::uint32_t base = program.Begin(t.Letter);
-          const std::int32_t depthBelow = f.Depth - 1;
           const double saved = turtle.StepLength;
           turtle.StepLength = StoreDouble(static_cast<long double>(turtle.StepLength) * engine_.Settings.StepScale);
-          stack.push_back({base, 0, program.End(t.Letter) - base, depthBelow, 0, false, 0, 0, 0, 0, saved});
+          stack.push_back(CallFrame(program, t.Letter, f.Depth - 1, saved));
         } else if (t.Move != LetterMove::None) {
           Move(t.Move == LetterMove::Draw);
         }
@@ -89,8 +87,7 @@ void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
       case TokenKind::Open: {
         // The group runs from here; afterwards the caller goes on after the
         // matching "]" (or at the end) with its count at 0.
-        const Frame group{f.Base, f.Pos, f.End, f.Depth, 0, true, 0,
-                          turtle.X, turtle.Y, turtle.Heading, turtle.StepLength};
+        const Frame group = GroupFrame(f, 0, turtle.X, turtle.Y, turtle.Heading, turtle.StepLength);
         f.Pos = std::min(t.A + 1, f.End);
         f.Count = 0;
         stack.push_back(group);

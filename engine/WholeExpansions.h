@@ -11,6 +11,9 @@ template <WalkMode M>
 bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
   const std::uint64_t moves = memo_.ExpansionMoves(slot);
   if (moves > StopAt - Moves) return false;  // a chunk ends exactly at its stop
+  // A measuring pass that leaves checkpoints passes over nothing larger than
+  // their spacing, so that the drawing pass finds chunks for all its threads.
+  if (TakeCheckpoints && moves > spacing_) return false;
   AxisWalk wx, wy;
   const AxisEffect *ex = nullptr, *ey = nullptr;
   const bool hx = Effect(slot, letter, depth, Axis::X, X, wx, ex);

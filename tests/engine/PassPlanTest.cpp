@@ -76,24 +76,31 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"Depth12Measuring", Measuring(Depth12, 15), PassPath::ExpansionTasks, 15, true},
         PlanCase{"Depth12Drawing", Drawing(Depth12, 15), PassPath::ExpansionTasks, 15, true},
         PlanCase{"Depth11DrawingOneThread", Drawing(Depth11, 1), PassPath::DrawTapes, 1, true},
+        // without groups no task splits off: measuring in order, drawing from its checkpoints
+        PlanCase{"WithoutGroupsMeasuring", With(Measuring(Depth11, 15), [](auto& f) { f.Groups = false; }),
+                 PassPath::MeasureTapes, 1, true},
+        PlanCase{"WithoutGroupsDrawingDeep", With(Drawing(Depth12, 15), [](auto& f) { f.Groups = false; }),
+                 PassPath::DrawThreads, 15, true},
+        PlanCase{"WithoutGroupsDrawing", With(Drawing(Depth10, 15), [](auto& f) { f.Groups = false; }),
+                 PassPath::DrawThreads, 15, false},
         // the target records first segments: counted in order
         PlanCase{"StampsMeasureInOrder", With(Measuring(Depth12, 15), [](auto& f) { f.Stamps = true; }),
                  PassPath::MeasureTapes, 1, true},
         PlanCase{"StampsDrawWithoutTasks", With(Drawing(Depth12, 15), [](auto& f) { f.Stamps = true; }),
-                 PassPath::DrawTapes, 1, true},
+                 PassPath::DrawThreads, 15, true},
+        PlanCase{"StampsDrawInOrderWithoutCheckpoints",
+                 With(Drawing(Depth12, 15), [](auto& f) { f.Stamps = true, f.Checkpoints = false; }), PassPath::DrawTapes,
+                 1, true},
         // each segment through the target (mode 1)
         PlanCase{"Callback", With(Drawing(Depth10, 15), [](auto& f) { f.Direct = false; }), PassPath::CallbackTapes, 1,
                  false},
-        // noise: tasks where groups are, sines ahead on four threads or more
+        // noise: tasks where groups are, else in order
         PlanCase{"Noisy", With(Measuring(Depth8, 15), [](auto& f) { f.Noisy = true; }), PassPath::NoisyThreads, 15,
                  false},
         PlanCase{"NoisySmall", With(Measuring(Depth5, 15), [](auto& f) { f.Noisy = true; }), PassPath::NoisyTapes, 1,
                  false},
         PlanCase{"NoisyWithoutGroups", With(Measuring(Depth8, 15), [](auto& f) { f.Noisy = true, f.Groups = false; }),
-                 PassPath::NoisyTapes, 15, false},
-        PlanCase{"NoisyWithoutGroupsTwoThreads",
-                 With(Measuring(Depth8, 2), [](auto& f) { f.Noisy = true, f.Groups = false; }), PassPath::NoisyTapes, 1,
-                 false},
+                 PassPath::NoisyTapes, 1, false},
         PlanCase{"NoiseNotFinite", With(Measuring(Depth8, 1), [](auto& f) { f.Noisy = true, f.NoiseFinite = false; }),
                  PassPath::Walker, 1, false},
         // what only the token walk takes
@@ -111,7 +118,9 @@ TEST(PassPlanTest, AForcedPathRunsOnThreadsWhereItFits) {
   EXPECT_EQ(forced.Threads, 2u);
   EXPECT_TRUE(forced.Expansions);
   // A path that does not fit gives way to the plan's own choice.
-  EXPECT_EQ(engine::ForcedPath(PassPath::DrawTapes, Measuring(Depth5, 1)).Path, PassPath::MeasureTapes);
+  const engine::PassChoice instead = engine::ForcedPath(PassPath::DrawTapes, Measuring(Depth5, 1));
+  EXPECT_EQ(instead.Path, PassPath::MeasureTapes);
+  EXPECT_TRUE(instead.Expansions);
   // Where threads could not finish exactly: the same pass in order.
   const engine::PassChoice inOrder = engine::InOrder(Drawing(Depth12, 15));
   EXPECT_EQ(inOrder.Path, PassPath::DrawTapes);
