@@ -9,7 +9,6 @@
 #include "runtime/BmpWriter.h"
 #include "runtime/CairoPicture.h"
 #include "runtime/FirstTouch.h"
-#include "runtime/FittedTape.h"
 #include "runtime/LineMask.h"
 #include "runtime/PngWriter.h"
 #include "runtime/SvgWriter.h"
@@ -322,29 +321,61 @@ class CanvasAnimationJob final : public PictureJob {
   engine::StampTarget target_;
 };
 
-// Lines of any width, smooth or not: the pass is kept as a tape and drawn
-// again with a copy of the picture taken at every frame's end.
+// Takes the segments of a drawing pass onto a Cairo picture and a frame of
+// the animation each time the pass reaches a frame's end.
+class FrameSink {
+ public:
+  FrameSink(int frames, std::uint64_t segments, rtl::CairoPicture& picture, rtl::WebPAnimation& animation)
+      : frames_(frames), segments_(segments), picture_(picture), animation_(animation) {
+    nextEnd_ = FrameEnd(next_, frames_, segments_);
+  }
+  void AddSegment(float x1, float y1, float x2, float y2) {
+    picture_.AddSegment(x1, y1, x2, y2);
+    if (++drawn_ >= nextEnd_) TakeFrames();
+  }
+  // The frames up to the segments drawn; after the pass, all that are left.
+  void TakeFrames() {
+    for (; next_ <= frames_ && nextEnd_ <= drawn_; nextEnd_ = FrameEnd(++next_, frames_, segments_)) {
+      picture_.CopyRgba(rgba_);
+      animation_.AddFrame(rgba_);
+    }
+  }
+
+ private:
+  int frames_;
+  std::uint64_t segments_;
+  rtl::CairoPicture& picture_;
+  rtl::WebPAnimation& animation_;
+  int next_ = 1;  // the frame to take next
+  std::uint64_t nextEnd_ = 0, drawn_ = 0;
+  std::vector<std::uint8_t> rgba_;
+};
+
+// Lines of any width, smooth or not. The Draw on a canvas of a pixel counts
+// the segments, which gives the frames' ends; the Draw is then run again onto
+// the picture, and each frame is taken as the pass reaches it. Nothing of the
+// pass is kept, so memory does not grow with the depth.
 class CairoAnimationJob final : public PictureJob {
  public:
-  explicit CairoAnimationJob(const RenderOptions& options) : options_(options), target_(options.CanvasSize, tape_) {}
+  CairoAnimationJob(const RenderOptions& options, Redraw redraw)
+      : options_(options), redraw_(std::move(redraw)), counter_(1, 1), target_(counter_) {}
   engine::DrawTarget& Target() override { return target_; }
-  void Write(std::ostream& out, std::uint64_t) override {
+  void Write(std::ostream& out, std::uint64_t segments) override {
     const int size = options_.CanvasSize;
     rtl::CairoPicture picture(size, size, options_.Frame, options_.LineColor, StyleOf(options_), CairoThreads());
-    rtl::FittedTape::Cursor cursor;
-    std::uint64_t drawn = 0;
-    auto segment = [&picture](float x1, float y1, float x2, float y2) { picture.AddSegment(x1, y1, x2, y2); };
-    WriteBytes(options_.Output, EncodeAnimation(options_, tape_.Segments(), [&](std::uint64_t end, auto& rgba) {
-                 tape_.Replay(cursor, end - drawn, segment);
-                 drawn = end;
-                 picture.CopyRgba(rgba);
-               }), out);
+    rtl::WebPAnimation animation(size, size, options_.Fps.value_or(DefaultFps));
+    FrameSink frames(options_.AnimateFrames, segments, picture, animation);
+    CairoTarget<FrameSink> target(size, frames);
+    redraw_(target);
+    frames.TakeFrames();
+    WriteBytes(options_.Output, animation.Finish(), out);
   }
 
  private:
   const RenderOptions& options_;
-  rtl::FittedTape tape_;
-  CairoTarget<rtl::FittedTape> target_;
+  Redraw redraw_;
+  rtl::Bitmap8 counter_;
+  CanvasTarget target_;
 };
 
 }  // namespace
@@ -355,7 +386,7 @@ std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw 
   const bool smooth = SmoothOptions(options);
   switch (OutputFormat(options)) {
     case PictureFormat::WebP:
-      if (smooth) return std::make_unique<CairoAnimationJob>(options);
+      if (smooth) return std::make_unique<CairoAnimationJob>(options, std::move(redraw));
       return std::make_unique<CanvasAnimationJob>(options);
     case PictureFormat::Svg:
       return std::make_unique<SvgJob>(options);

@@ -20,11 +20,17 @@ namespace {
 // overlap within a stroke are filled once and across strokes twice.
 constexpr std::uint64_t SegmentsPerStroke = 256;
 // Segments handed to the bands at a time; a multiple of SegmentsPerStroke.
-constexpr std::size_t ChunkSegments = std::size_t(1) << 16;
+constexpr std::size_t ChunkSegments = std::size_t(1) << 14;
+// Chunks that bands may lag behind the pass: a figure drawn region by region
+// keeps a few bands busy at a time, and the others catch up later (16 MB).
+constexpr std::size_t RingChunks = 64;
 // Bands per thread, so that a thread whose bands hold little of the figure
 // takes another band while the others still draw; thinner bands also give
 // Cairo smaller strokes to fill. 16 was quicker than 4 and 32 (same bench).
 constexpr int BandsPerThread = 16;
+// Every band looks at every segment: on small pictures of many segments,
+// thinner bands would cost more in looking than they save Cairo.
+constexpr int MinBandRows = 32;
 
 // Out of memory reads as it does everywhere else.
 void Check(cairo_status_t status) {
@@ -65,6 +71,8 @@ struct CairoBands::Band {
   ContextPtr Cr;
   std::uint32_t Pending = 0;  // segments in the path not yet stroked
   float LastX = 0, LastY = 0;
+  std::uint64_t Drawn = 0;  // chunks drawn
+  bool Busy = false;        // a worker draws on it
 };
 
 CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, std::size_t threads, int bandRows)
@@ -75,7 +83,7 @@ CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, 
   threads = std::max<std::size_t>(1, std::min<std::size_t>(threads, std::size_t(std::max(rows, 1))));
   if (bandRows <= 0) {
     const int bands = int(threads) * (threads > 1 ? BandsPerThread : 1);
-    bandRows = std::max(1, (rows + bands - 1) / bands);
+    bandRows = std::max(MinBandRows, (rows + bands - 1) / bands);
   }
   for (int at = top; at < top + rows; at += bandRows) {
     auto band = std::make_unique<Band>();
@@ -86,9 +94,11 @@ CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, 
     band->Cr = StrokeContext(band->Surface.get(), at, lineWidth, style.Antialias);
     bands_.push_back(std::move(band));
   }
-  chunk_.reserve(ChunkSegments);
-  working_.reserve(ChunkSegments);
-  if (threads > 1 && bands_.size() > 1) StartThreads(threads);
+  gathering_.Segments.reserve(ChunkSegments);
+  if (threads > 1 && bands_.size() > 1) {
+    ring_.resize(RingChunks);
+    StartThreads(threads);
+  }
 }
 
 // Under a limit on memory or processes, the bands make do with the threads
@@ -106,7 +116,7 @@ void CairoBands::StopThreads() {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  wake_.notify_all();
+  work_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
@@ -114,21 +124,22 @@ void CairoBands::StopThreads() {
 CairoBands::~CairoBands() { StopThreads(); }
 
 void CairoBands::AddSegment(float x1, float y1, float x2, float y2) {
-  chunk_.push_back({x1, y1, x2, y2});
-  if (chunk_.size() == ChunkSegments) Run(Job::Segments);
+  gathering_.Segments.push_back({x1, y1, x2, y2});
+  if (gathering_.Segments.size() == ChunkSegments) Publish();
 }
 
 void CairoBands::CopyCoverage(std::vector<std::uint8_t>& coverage) {
   coverage.resize(std::size_t(width_) * std::size_t(rows_));
-  copyTo_ = coverage.data();
-  Run(Job::Segments);
-  Run(Job::Copy);
+  Publish();
+  WaitForBands();
+  for (auto& band : bands_) CopyBand(*band, coverage.data());
 }
 
 void CairoBands::Finish() {
   if (finished_) return;
-  Run(Job::Segments);
-  Run(Job::Finish);
+  Publish();
+  WaitForBands();
+  for (auto& band : bands_) FinishBand(*band);
   finished_ = true;
 }
 
@@ -138,114 +149,116 @@ const std::uint8_t* CairoBands::Row(int y) const {
   return data + std::size_t(y - band.Top) * std::size_t(cairo_image_surface_get_stride(band.Surface.get()));
 }
 
-// Every band does the job, on the workers or (one thread) here. The workers
-// draw a chunk of segments while the next one is gathered; every other job
-// waits for them.
-void CairoBands::Run(Job job) {
-  if (job == Job::Segments) {
-    if (chunk_.empty()) return;
-    if (!threads_.empty()) WaitForBands();
-    working_.swap(chunk_);
-    workingStart_ = chunkStart_;
-    chunkStart_ += working_.size();
-    chunk_.clear();
-  }
+void CairoBands::Publish() {
+  Chunk& chunk = gathering_;
+  const std::uint64_t next = chunk.Start + chunk.Segments.size();
+  if (chunk.Segments.empty()) return;
   if (threads_.empty()) {
-    for (auto& band : bands_) DoJob(*band, job);
-    return;
+    for (auto& band : bands_) DrawChunk(*band, chunk);
+  } else {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The slot is free once the band furthest behind has drawn its chunk.
+    progress_.wait(lock, [this] {
+      std::uint64_t behind = published_;
+      for (const auto& band : bands_) behind = std::min(behind, band->Drawn);
+      return error_ || published_ - behind < ring_.size();
+    });
+    if (error_) std::rethrow_exception(error_);
+    ring_[published_ % ring_.size()].Segments.swap(chunk.Segments);
+    ring_[published_ % ring_.size()].Start = chunk.Start;
+    ++published_;
+    lock.unlock();
+    work_.notify_all();
   }
-  if (job != Job::Segments) WaitForBands();
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    job_ = job;
-    nextBand_ = 0;
-    bandsLeft_ = bands_.size();
-    ++generation_;
-  }
-  wake_.notify_all();
-  if (job != Job::Segments) WaitForBands();
+  chunk.Segments.clear();
+  chunk.Start = next;
 }
 
 void CairoBands::WaitForBands() {
+  if (threads_.empty()) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return bandsLeft_ == 0; });
+  progress_.wait(lock, [this] {
+    return error_ || std::all_of(bands_.begin(), bands_.end(), [this](const auto& band) {
+             return band->Drawn == published_ && !band->Busy;
+           });
+  });
   if (error_) std::rethrow_exception(error_);
 }
 
+// The band furthest behind that has a chunk to draw and no worker, or none.
+CairoBands::Band* CairoBands::NextBand() {
+  Band* next = nullptr;
+  for (auto& band : bands_)
+    if (!band->Busy && band->Drawn < published_ && (!next || band->Drawn < next->Drawn)) next = band.get();
+  return next;
+}
+
 void CairoBands::Work() {
-  std::uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || (generation_ != seen && nextBand_ < bands_.size()); });
+    Band* band = nullptr;
+    work_.wait(lock, [&] { return stop_ || (band = NextBand()) != nullptr; });
     if (stop_) return;
-    seen = generation_;
-    const Job job = job_;
-    while (nextBand_ < bands_.size()) {
-      Band& band = *bands_[nextBand_++];
-      lock.unlock();
-      std::exception_ptr error;
-      try {
-        DoJob(band, job);
-      } catch (...) {  // handed to the caller of Run
-        error = std::current_exception();
-      }
-      lock.lock();
-      if (error && !error_) error_ = error;
-      if (--bandsLeft_ == 0) done_.notify_all();
+    band->Busy = true;
+    const Chunk& chunk = ring_[band->Drawn % ring_.size()];
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      DrawChunk(*band, chunk);
+    } catch (...) {  // handed to the gathering thread
+      error = std::current_exception();
     }
+    lock.lock();
+    if (error && !error_) error_ = error;
+    band->Busy = false;
+    ++band->Drawn;
+    progress_.notify_all();
   }
 }
 
-void CairoBands::DoJob(Band& band, Job job) {
+void CairoBands::FinishBand(Band& band) const {
+  if (band.Pending > 0) cairo_stroke(band.Cr.get());
+  band.Pending = 0;
+  Check(cairo_status(band.Cr.get()));
+  cairo_surface_flush(band.Surface.get());
+}
+
+// The band as it stands, and its unfinished stroke on a copy only.
+void CairoBands::CopyBand(Band& band, std::uint8_t* coverage) const {
   cairo_t* cr = band.Cr.get();
-  switch (job) {
-    case Job::Segments:
-      DrawChunk(band);
-      break;
-    case Job::Finish:
-      if (band.Pending > 0) cairo_stroke(cr);
-      band.Pending = 0;
-      cairo_surface_flush(band.Surface.get());
-      break;
-    case Job::Copy: {
-      // The band as it stands, and its unfinished stroke on the copy only.
-      const SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_A8, width_, band.Rows));
-      Check(cairo_surface_status(copy.get()));
-      const ContextPtr out = StrokeContext(copy.get(), band.Top, cairo_get_line_width(cr),
-                                           cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE);
-      cairo_save(out.get());
-      cairo_identity_matrix(out.get());
-      cairo_set_operator(out.get(), CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_surface(out.get(), band.Surface.get(), 0, 0);
-      cairo_paint(out.get());
-      cairo_restore(out.get());
-      if (band.Pending > 0) {
-        cairo_path_t* path = cairo_copy_path(cr);
-        cairo_append_path(out.get(), path);
-        cairo_path_destroy(path);
-        cairo_stroke(out.get());
-      }
-      Check(cairo_status(out.get()));
-      cairo_surface_flush(copy.get());
-      const unsigned char* data = cairo_image_surface_get_data(copy.get());
-      const int stride = cairo_image_surface_get_stride(copy.get());
-      for (int y = 0; y < band.Rows; ++y)
-        std::memcpy(copyTo_ + std::size_t(band.Top - top_ + y) * std::size_t(width_),
-                    data + std::size_t(y) * std::size_t(stride), std::size_t(width_));
-      break;
-    }
+  const SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_A8, width_, band.Rows));
+  Check(cairo_surface_status(copy.get()));
+  const ContextPtr out =
+      StrokeContext(copy.get(), band.Top, cairo_get_line_width(cr), cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE);
+  cairo_save(out.get());
+  cairo_identity_matrix(out.get());
+  cairo_set_operator(out.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(out.get(), band.Surface.get(), 0, 0);
+  cairo_paint(out.get());
+  cairo_restore(out.get());
+  if (band.Pending > 0) {
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_append_path(out.get(), path);
+    cairo_path_destroy(path);
+    cairo_stroke(out.get());
   }
-  Check(cairo_status(cr));
+  Check(cairo_status(out.get()));
+  cairo_surface_flush(copy.get());
+  const unsigned char* data = cairo_image_surface_get_data(copy.get());
+  const int stride = cairo_image_surface_get_stride(copy.get());
+  for (int y = 0; y < band.Rows; ++y)
+    std::memcpy(coverage + std::size_t(band.Top - top_ + y) * std::size_t(width_),
+                data + std::size_t(y) * std::size_t(stride), std::size_t(width_));
 }
 
 // Performance-critical: every band looks at every segment (bench: the 16384
 // antialiased row of the picture bench).
-void CairoBands::DrawChunk(Band& band) {
+void CairoBands::DrawChunk(Band& band, const Chunk& chunk) const {
   cairo_t* cr = band.Cr.get();
   // A pixel (c, r) covers the unit square from (c, r): lines run through centres.
   const float low = float(band.Top - reach_), high = float(band.Top + band.Rows - 1 + reach_);
-  std::uint64_t index = workingStart_;
-  for (const Segment& s : working_) {
+  std::uint64_t index = chunk.Start;
+  for (const Segment& s : chunk.Segments) {
     const float top = std::min(s.Y1, s.Y2), bottom = std::max(s.Y1, s.Y2);
     if (bottom >= low && top <= high) {
       if (band.Pending == 0 || s.X1 != band.LastX || s.Y1 != band.LastY) cairo_move_to(cr, s.X1 + 0.5, s.Y1 + 0.5);
@@ -259,6 +272,7 @@ void CairoBands::DrawChunk(Band& band) {
       band.Pending = 0;
     }
   }
+  Check(cairo_status(cr));
 }
 
 }  // namespace rtl

@@ -53,32 +53,37 @@ class CairoBands {
   struct Segment {
     float X1, Y1, X2, Y2;
   };
-  enum class Job { Segments, Finish, Copy };
+  struct Chunk {
+    std::vector<Segment> Segments;
+    std::uint64_t Start = 0;  // index in the pass of the first segment
+  };
   struct Band;
 
   void StartThreads(std::size_t threads);
   void StopThreads();
-  void Run(Job job);
+  // Hands the gathered segments to the bands.
+  void Publish();
+  // Waits until every band has drawn every chunk.
   void WaitForBands();
+  Band* NextBand();
   void Work();
-  void DoJob(Band& band, Job job);
-  void DrawChunk(Band& band);
+  void DrawChunk(Band& band, const Chunk& chunk) const;
+  void FinishBand(Band& band) const;
+  void CopyBand(Band& band, std::uint8_t* coverage) const;
 
   int width_, top_, rows_;
   double reach_;  // how far from its line a stroke may touch a pixel's centre
   std::vector<std::unique_ptr<Band>> bands_;
-  std::vector<Segment> chunk_;    // being gathered
-  std::vector<Segment> working_;  // being drawn
-  std::uint64_t chunkStart_ = 0, workingStart_ = 0;  // their first segments' indices in the pass
+  Chunk gathering_;
   bool finished_ = false;
-  std::uint8_t* copyTo_ = nullptr;  // the caller's buffer of a Copy job
 
-  // The workers take bands of the current job until none is left.
+  // The chunks handed out, in a ring: each band draws them in order at its
+  // own pace, and a slot is refilled once every band has drawn it. On one
+  // thread the caller draws each chunk at once.
+  std::vector<Chunk> ring_;
+  std::uint64_t published_ = 0;
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::uint64_t generation_ = 0;
-  Job job_ = Job::Segments;
-  std::size_t nextBand_ = 0, bandsLeft_ = 0;
+  std::condition_variable work_, progress_;
   bool stop_ = false;
   std::exception_ptr error_;
   std::vector<std::thread> threads_;

@@ -96,6 +96,11 @@ std::vector<RenderCase> RenderCases() {
       {"CanvasUnderAMemoryLimit", {"--size", "16384", "-o", "@FOLDER/new.png"}, "", 0, "", "", {.MemoryKb = 256000}},
       {"SmoothCanvasUnderAMemoryLimit", {"--size", "16384", "--antialias", "--threads", "1", "-o", "@FOLDER/new.png"},
        "", 0, "", "", {.MemoryKb = 256000}},
+      // The frames of a smooth animation are taken as the pass draws them,
+      // which keeps nothing of the pass (its 3.4 million segments took 72 MB).
+      {"SmoothAnimationUnderAMemoryLimit",
+       {"--depth", "9", "--antialias", "--animate", "2", "--threads", "1", "-o", "@FOLDER/new.webp"}, "", 0, "", "",
+       {.MemoryKb = 120000}},
       {"SmoothCanvasBelowItsSlab", {"--size", "16384", "--antialias", "--threads", "1", "-o", "@FOLDER/keep.png"}, "",
        1, "", "lsystem-render: メモリが不足しています.\n", {.MemoryKb = 150000}, "@FOLDER/keep.png"},
       // Reading a parameter file that does not fit is an error like any other:
