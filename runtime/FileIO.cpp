@@ -1,6 +1,5 @@
 #include "runtime/FileIO.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -27,17 +26,6 @@ void ReadFile(const std::string& path, const std::function<bool(std::string_view
     if (const int error = files.Read(file.Get(), chunk.get(), 65536, count)) throw EInOutError(error);
     if (count == 0 || !take(std::string_view(chunk.get(), count))) return;
   }
-}
-
-std::string ReadFileBytes(const std::string& path, std::size_t stopAfterLineEnds) {
-  std::string bytes;
-  std::size_t lineEnds = 0;
-  ReadFile(path, [&](std::string_view piece) {
-    lineEnds += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
-    bytes.append(piece);
-    return lineEnds < stopAfterLineEnds;
-  });
-  return bytes;
 }
 
 ByteSource SinglePiece(std::string_view bytes) {

@@ -1,11 +1,10 @@
-// The file layer: reads files into memory and replaces files safely (see
+// The file layer: reads files piece by piece and replaces files safely (see
 // FileReplacement.h for the rule). Throws the errors of FileErrors.h; knows no formats.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +14,6 @@ namespace rtl {
 // Hands the bytes of the file at path to take, piece by piece, until its end
 // or until take returns false. Folders and devices are refused. Throws EInOutError.
 void ReadFile(const std::string& path, const std::function<bool(std::string_view)>& take);
-
-// Reads the file at path; stops early once it holds stopAfterLineEnds LF bytes
-// (what follows them is never needed). Throws EInOutError.
-std::string ReadFileBytes(const std::string& path,
-                          std::size_t stopAfterLineEnds = std::numeric_limits<std::size_t>::max());
 
 // Replaces the file at path with bytes, or creates it: through a temporary file
 // renamed over the target where that keeps its owner, group, mode, extended

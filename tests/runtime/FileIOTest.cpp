@@ -54,6 +54,16 @@ class FileIO : public ::testing::Test {
   ScratchFolder folder_;
 };
 
+// The bytes of the file at path, every piece rtl::ReadFile hands out.
+std::string ReadBytes(const std::string& path) {
+  std::string bytes;
+  rtl::ReadFile(path, [&](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+  return bytes;
+}
+
 TEST_F(FileIO, ReadErrorsNameTheCause) {
   ScratchFolder::Write(folder_ / "plain", "x");
   const struct {
@@ -68,7 +78,7 @@ TEST_F(FileIO, ReadErrorsNameTheCause) {
   };
   for (const auto& c : cases) {
     try {
-      rtl::ReadFileBytes(c.path);
+      ReadBytes(c.path);
       ADD_FAILURE() << c.path << " was read";
     } catch (const EInOutError& error) {
       EXPECT_EQ(error.Message(), c.message) << c.path;
@@ -81,17 +91,16 @@ TEST_F(FileIO, ReadsEveryByte) {
   std::string bytes(200000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
   ScratchFolder::Write(folder_ / "all", bytes);
-  EXPECT_EQ(rtl::ReadFileBytes(folder_ / "all"), bytes);
+  EXPECT_EQ(ReadBytes(folder_ / "all"), bytes);
   ScratchFolder::Write(folder_ / "empty", "");
-  EXPECT_EQ(rtl::ReadFileBytes(folder_ / "empty"), "");
+  EXPECT_EQ(ReadBytes(folder_ / "empty"), "");
 }
 
-TEST_F(FileIO, ReadStopsSoonAfterTheLinesAsked) {
-  const std::string lines = "1\n2\n3\n";
-  ScratchFolder::Write(folder_ / "long", lines + std::string(4'000'000, 'z'));
-  const std::string head = rtl::ReadFileBytes(folder_ / "long", 3);
-  EXPECT_TRUE(head.starts_with(lines));
-  EXPECT_LT(head.size(), 1'000'000u);
+TEST_F(FileIO, ReadStopsWhenTheTakerHasEnough) {
+  ScratchFolder::Write(folder_ / "long", std::string(4'000'000, 'z'));
+  std::size_t pieces = 0;
+  rtl::ReadFile(folder_ / "long", [&](std::string_view) { return ++pieces < 2; });
+  EXPECT_EQ(pieces, 2u);
 }
 
 TEST_F(FileIO, ReplaceCreatesAndFullyReplaces) {
@@ -205,7 +214,7 @@ TEST_F(FileIO, PipesWithoutAPartnerDoNotBlock) {
   EXPECT_EXIT(
       {
         ::alarm(30);
-        if (rtl::ReadFileBytes(pipe) != "") std::_Exit(1);
+        if (ReadBytes(pipe) != "") std::_Exit(1);
         try {
           rtl::ReplaceFile(pipe, "some bytes");
           std::_Exit(2);
