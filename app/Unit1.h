@@ -25,8 +25,8 @@ class TForm1 : public tk::TForm {
   // Builds the controls from the layout, then runs FormCreate.
   explicit TForm1(QWidget* parent = nullptr);
 
-  // Where errors of handlers are shown; tests set its Answer.
-  tk::ErrorBox ErrorDisplay;
+  // Where errors of handlers are shown, over this window; tests set its Answer.
+  tk::ErrorBox ErrorDisplay{this};
 
   TCanvasImage* Image1 = nullptr;
   QPushButton* Button1 = nullptr;

@@ -20,7 +20,7 @@ void ErrorBox::Show(std::string_view message) const {
   }
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(content.Caption),
                   QString::fromStdString(content.Text), QMessageBox::Ok,
-                  QApplication::activeWindow());
+                  owner_ ? owner_ : QApplication::activeWindow());
   // Messages quote user text, which must never be read as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();

@@ -104,7 +104,7 @@ void TForm::HandleException(const QObject* origin, const std::exception_ptr& err
     if (form && form->OnException) {
       form->OnException(error);
     } else {
-      Guard::Report(ErrorBox(), error);
+      Guard::Report(ErrorBox(form), error);
     }
   } catch (...) {
     // Showing the error failed as well; the event loop must go on.

@@ -878,6 +878,43 @@ class Unit1Test : public QObject {
     QCOMPARE(w.form.SavePictureDialog1.FilterIndex(), entry);
   }
 
+  // Every dialog is a child of the window, so that window systems which place
+  // windows themselves (Wayland) open it over the window; the window need not
+  // be the active one.
+  void everyDialogOpensOverTheWindow_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("save picture") << "Button3" << "QFileDialog";
+    QTest::newRow("line colour") << "Button4" << "QColorDialog";
+    QTest::newRow("save parameters") << "Button6" << "QFileDialog";
+    QTest::newRow("load parameters") << "Button7" << "QFileDialog";
+    QTest::newRow("error box") << "Button1" << "QMessageBox";
+  }
+  void everyDialogOpensOverTheWindow() {
+    QFETCH(QString, button);
+    QFETCH(QString, dialog);
+    TForm1 form;  // the real dialogs, without answers
+    form.Edit1->setText(QStringLiteral("x"));  // Draw fails at once
+    QString opened;
+    const QWidget* parent = nullptr;
+    // The Draw runs a while before its box opens: wait for the first dialog.
+    QTimer poll;
+    int tries = 500;
+    connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal && --tries > 0) return;
+      poll.stop();
+      if (!modal) return;
+      opened = QString::fromLatin1(modal->metaObject()->className());
+      parent = modal->parentWidget();
+      QMetaObject::invokeMethod(modal, "reject");
+    });
+    poll.start(10);
+    form.findChild<QPushButton*>(button)->click();
+    QCOMPARE(opened, dialog);
+    QCOMPARE(parent, &form);
+  }
+
   void cancelledPictureDialogWritesNothing() {
     Window w;
     w.form.SavePictureDialog1.Answer = [](const tk::TFileDialogRequest&) { return std::nullopt; };
