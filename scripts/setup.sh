@@ -11,6 +11,8 @@ BUILD_PACKAGES=(
   gettext  # msgfmt: the renderer's Japanese catalogue; xgettext: the test that it is complete
   qt6-base-dev
   qt6-translations-l10n
+  qt6-tools-dev qt6-l10n-tools  # Qt6LinguistTools for CMake, lrelease: the Japanese catalogue of the dialogs
+  libfontconfig-dev  # the Latin face of the dialogs under any locale
   libjpeg62-turbo-dev
   libpng-dev
   libcairo2-dev

@@ -1,5 +1,6 @@
-// The window's Japanese face and its fonts by pixel height. Only chooses
-// among the installed faces; installs none.
+// The window's Japanese face and its fonts by pixel height, and the
+// application font of Qt's dialogs and the error box. Only chooses among the
+// installed faces; installs none.
 #pragma once
 
 #include <QFont>
@@ -17,5 +18,16 @@ QString JapaneseFace(const QStringList& installed, const QStringList& japanese);
 
 // That face, from the font database, at a character height of pixels.
 QFont JapaneseFont(int pixels);
+
+// The face fontconfig gives sans-serif Latin text, whatever the user's
+// language; empty when fontconfig finds none.
+QString LatinFace();
+
+// Makes the application font, which Qt's dialogs and the error box use,
+// LatinFace() for the letters it has and the Japanese face for the rest, at
+// the size Qt chose. Under a Japanese locale fontconfig's sans-serif is a
+// Japanese face whose Latin letters are monospaced; this way the dialogs
+// read the same in every locale.
+void UseDialogFont();
 
 }  // namespace tk

@@ -8,15 +8,25 @@
 
 namespace tk {
 
-void InstallQtTranslation(QCoreApplication& application) {
-  const QLocale locale;
-  if (locale.language() != QLocale::Japanese) return;
+namespace {
+
+void Install(QCoreApplication& application, const QLocale& locale, const QString& name, const QString& folder) {
   auto* translator = new QTranslator(&application);
-  if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (translator->load(locale, name, QStringLiteral("_"), folder))
     QCoreApplication::installTranslator(translator);
   else
     delete translator;
+}
+
+}  // namespace
+
+void InstallQtTranslation(QCoreApplication& application) {
+  const QLocale locale;
+  if (locale.language() != QLocale::Japanese) return;
+  // The translator installed last is asked first: Qt's catalogue, then the
+  // program's own for the texts Qt's lacks.
+  Install(application, locale, QStringLiteral("lsystem"), QStringLiteral(":/i18n"));
+  Install(application, locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 void KeepQtSettingsAway() {

@@ -6,8 +6,10 @@ class QCoreApplication;
 
 namespace tk {
 
-// Under a Japanese locale, installs Qt's Japanese translation (qtbase_ja),
-// so the file and colour dialogs read in Japanese. Elsewhere does nothing.
+// Under a Japanese locale, installs Qt's Japanese translation (qtbase_ja)
+// and the program's own catalogue (lsystem_ja) for the texts of Qt's dialogs
+// that Qt's lacks, so the file and colour dialogs and the message boxes read
+// wholly in Japanese. Elsewhere does nothing.
 void InstallQtTranslation(QCoreApplication& application);
 
 // Qt's file and colour dialogs read and write their history, last folder,

@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 #include <fstream>
+#include <sys/stat.h>
 #include <optional>
 #include <vector>
 
@@ -405,28 +408,43 @@ class FileDialogsTest : public QObject {
     QVERIFY(ScratchHome::Contents(home.Config()) == before);
   }
 
-  // Under a Japanese locale the dialogs speak Japanese, and a file's size,
-  // type and date show whole. Last, as the translation stays installed.
+  // Under a Japanese locale the dialogs speak Japanese, also where Qt's own
+  // catalogue has no text, and a file's size, type and date show whole.
+  // Last, as the translation stays installed.
   void dialogsReadInJapaneseUnderAJapaneseLocale() {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     tk::InstallQtTranslation(*QCoreApplication::instance());
     std::ofstream("listed.dat") << "5\r\n";
+    QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+    QVERIFY(QFile::link(QStringLiteral("nowhere"), QStringLiteral("gone")));
+    QVERIFY(mkfifo("pipe", 0600) == 0);
     tk::TOpenDialog open;
     QString cancel;
+    QStringList types, listedTypes;
     WhenModal<QFileDialog>([&](QFileDialog* d) {
       cancel = ButtonText(d, QDialogButtonBox::Cancel);
       auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
-      QVERIFY(view);
-      QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+      auto* model = d->findChild<QFileSystemModel*>();
+      QVERIFY(view && model);
+      QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
       for (int column = 1; column < 4; ++column) {
-        const QModelIndex shown = view->model()->index(0, column, view->rootIndex());
-        QTRY_VERIFY2(view->columnWidth(column) >= view->sizeHintForIndex(shown).width(),
-                     qPrintable(shown.data().toString()));
+        for (int row = 0; row < 2; ++row) {
+          const QModelIndex shown = view->model()->index(row, column, view->rootIndex());
+          QTRY_VERIFY2(view->columnWidth(column) >= view->sizeHintForIndex(shown).width(),
+                       qPrintable(shown.data().toString()));
+        }
       }
+      for (int row = 0; row < 2; ++row) listedTypes << view->model()->index(row, 2, view->rootIndex()).data().toString();
+      // What the type column says of a drive, a link to nothing and a pipe,
+      // which the listing leaves out.
+      for (const char* path : {"folder", "/", "gone", "pipe"})
+        types << model->iconProvider()->type(QFileInfo(QString::fromLatin1(path)));
     });
     QVERIFY(!open.Execute(nullptr));
     QLocale::setDefault(QLocale::c());
     QCOMPARE(cancel, QStringLiteral("キャンセル"));
+    QVERIFY2(listedTypes.contains(QStringLiteral("フォルダ")), qPrintable(listedTypes.join(", ")));
+    QCOMPARE(types, (QStringList{"フォルダ", "ドライブ", "ショートカット", "不明"}));
 
     tk::TColorDialog colors;
     WhenModal<QColorDialog>([&](QColorDialog* d) { cancel = ButtonText(d, QDialogButtonBox::Cancel); });

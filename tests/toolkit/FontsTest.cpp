@@ -1,4 +1,8 @@
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QProcess>
 #include <QtTest>
 
 #include "toolkit/Fonts.h"
@@ -36,6 +40,31 @@ class FontsTest : public QObject {
     QCOMPARE(font.pixelSize(), 16);
     const QString face = QFontInfo(font).family();
     QVERIFY2(face == QStringLiteral("IPAPGothic") || face == QStringLiteral("IPA Pゴシック"), qPrintable(face));
+  }
+
+  // Qt's dialogs and the error box show Latin text in the face fontconfig
+  // gives it in the C locale, also under a Japanese locale, where its
+  // sans-serif is a Japanese face with monospaced Latin letters.
+  void dialogsTakeTheLatinFaceOfTheCLocale() {
+    QProcess match;
+    QProcessEnvironment c = QProcessEnvironment::systemEnvironment();
+    c.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    c.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    c.remove(QStringLiteral("LANGUAGE"));
+    match.setProcessEnvironment(c);
+    match.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), QStringLiteral("sans-serif")});
+    if (!match.waitForFinished() || match.exitCode() != 0) QSKIP("fc-match did not run");
+    const QString latin = QString::fromUtf8(match.readAllStandardOutput());
+    QVERIFY(!latin.isEmpty());
+
+    tk::UseDialogFont();
+    QMessageBox box;
+    QFileDialog dialog;
+    for (const QWidget* widget : {static_cast<const QWidget*>(&box), static_cast<const QWidget*>(&dialog)}) {
+      QCOMPARE(QFontInfo(widget->font()).family(), latin);
+      const QFontMetrics metrics(widget->font());
+      QVERIFY(metrics.horizontalAdvance(QStringLiteral("iiii")) < metrics.horizontalAdvance(QStringLiteral("MMMM")));
+    }
   }
 };
 
