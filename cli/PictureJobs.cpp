@@ -321,6 +321,27 @@ class CanvasAnimationJob final : public PictureJob {
   engine::StampTarget target_;
 };
 
+// A smooth still WebP: the Cairo picture whole, encoded at once.
+class CairoWebPJob final : public PictureJob {
+ public:
+  explicit CairoWebPJob(const RenderOptions& options)
+      : options_(options),
+        picture_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor, StyleOf(options),
+                 CairoThreads()),
+        target_(options.CanvasSize, picture_) {}
+  engine::DrawTarget& Target() override { return target_; }
+  void Write(std::ostream& out, std::uint64_t) override {
+    std::vector<std::uint8_t> rgba;
+    picture_.CopyRgba(rgba);
+    WriteBytes(options_.Output, rtl::EncodeWebP(rgba, picture_.Width(), picture_.Height()), out);
+  }
+
+ private:
+  const RenderOptions& options_;
+  rtl::CairoPicture picture_;
+  CairoTarget<rtl::CairoPicture> target_;
+};
+
 // Takes the segments of a drawing pass onto a Cairo picture and a frame of
 // the animation each time the pass reaches a frame's end.
 class FrameSink {
@@ -386,6 +407,10 @@ std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw 
   const bool smooth = SmoothOptions(options);
   switch (OutputFormat(options)) {
     case PictureFormat::WebP:
+      if (options.AnimateFrames == 0) {
+        if (smooth) return std::make_unique<CairoWebPJob>(options);
+        break;
+      }
       if (smooth) return std::make_unique<CairoAnimationJob>(options, std::move(redraw));
       return std::make_unique<CanvasAnimationJob>(options);
     case PictureFormat::Svg:

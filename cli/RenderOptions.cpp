@@ -157,8 +157,8 @@ void CheckPictureOptions(const RenderOptions& options, PictureFormat format) {
     throw UsageError(Tr("--background needs PNG, SVG or WebP: BMP and JPEG keep the window's white canvas"));
   if (options.AnimateFrames > 0 && format != PictureFormat::WebP)
     throw UsageError(Tr("--animate writes WebP: name a .webp file or give --format webp"));
-  if (options.AnimateFrames == 0 && format == PictureFormat::WebP)
-    throw UsageError(Tr("WebP is written for --animate only"));
+  if (options.AnimateFrames == 0 && format == PictureFormat::WebP && options.CanvasSize > MaxAnimationSize)
+    throw UsageError(Tr("WebP: the canvas may be up to --size %s", {std::to_string(MaxAnimationSize)}));
   if (options.AnimateFrames > 0 && options.CanvasSize > MaxAnimationSize)
     throw UsageError(Tr("--animate: the canvas may be up to --size %s", {std::to_string(MaxAnimationSize)}));
 }

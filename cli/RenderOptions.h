@@ -68,7 +68,8 @@ inline constexpr int DefaultFps = 25;
 inline constexpr int MaxAnimateFrames = 10000;
 inline constexpr int MaxFps = 1000;
 inline constexpr double MaxLineWidth = 400;
-// An animation keeps 8 bytes a pixel while it is drawn.
+// An animation keeps 8 bytes a pixel while it is drawn; a still WebP is
+// encoded from the whole picture, 4 bytes a pixel.
 inline constexpr int MaxAnimationSize = 4096;
 
 // Bad usage; the message names the option or value at fault, without the

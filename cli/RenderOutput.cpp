@@ -12,6 +12,7 @@
 #include "runtime/FileIO.h"
 #include "runtime/JpegWriter.h"
 #include "runtime/PngWriter.h"
+#include "runtime/WebPAnimation.h"
 
 namespace cli {
 
@@ -37,6 +38,20 @@ std::string_view Extension(std::string_view path) {
   const std::size_t dot = path.find_last_of('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
   return path.substr(dot + 1);
+}
+
+// The canvas's palette colours, opaque.
+std::vector<std::uint8_t> CanvasRgba(const rtl::Bitmap8& canvas) {
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(std::size_t(canvas.Width()) * std::size_t(canvas.Height()) * 4);
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const rtl::TColor color = canvas.ColorAt(x, y);
+      rgba.insert(rgba.end(), {std::uint8_t(rtl::RedOf(color)), std::uint8_t(rtl::GreenOf(color)),
+                               std::uint8_t(rtl::BlueOf(color)), 255});
+    }
+  }
+  return rgba;
 }
 
 void Deliver(const std::string& path, const rtl::ByteSource& bytes, std::ostream& out) {
@@ -73,9 +88,10 @@ void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitma
       return Deliver(path, rtl::SinglePiece(rtl::EncodeJpeg(canvas)), out);
     case PictureFormat::Png:
       return Deliver(path, rtl::SinglePiece(rtl::EncodePng(canvas)), out);
-    case PictureFormat::Svg:
     case PictureFormat::WebP:
-      throw std::logic_error("SVG and WebP are written from their own bytes, not from the canvas");
+      return Deliver(path, rtl::SinglePiece(rtl::EncodeWebP(CanvasRgba(canvas), canvas.Width(), canvas.Height())), out);
+    case PictureFormat::Svg:
+      throw std::logic_error("SVG is written from its own document, not from the canvas");
     case PictureFormat::Bmp:
       return Deliver(path, [pieces = rtl::BmpPieces(canvas)]() mutable { return pieces.Next(); }, out);
   }

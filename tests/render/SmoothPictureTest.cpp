@@ -222,15 +222,39 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--depth", "4", "--size", "203", "--antialias", "--background", "none",
                                              "--threads", "3"}));
 
+class StillWebP : public RenderProgram, public testing::WithParamInterface<std::vector<std::string>> {};
+
+// Without --animate a .webp is one still picture, the pixels of the PNG.
+TEST_P(StillWebP, ShowsThePngPixels) {
+  const RgbaPicture png = render_test::DecodePngRgba(Render(GetParam(), "f.png"));
+  const std::vector<std::uint8_t> bytes = Render(GetParam(), "f.webp");
+  ASSERT_GT(bytes.size(), 30u);
+  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "VP8L") << "a still lossless WebP";
+  const render_test::Animation webp = render_test::DecodeWebPAnimation(bytes);
+  ASSERT_EQ(webp.Frames.size(), 1u);
+  ASSERT_EQ(webp.Frames[0].Width, png.Width);
+  EXPECT_TRUE(webp.Frames[0].Pixels == png.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, StillWebP,
+                         testing::Values(std::vector<std::string>{"--depth", "3", "--size", "333"},
+                                         std::vector<std::string>{"--depth", "3", "--antialias", "--line-width", "2"},
+                                         std::vector<std::string>{"--depth", "2", "--background", "none",
+                                                                  "--antialias"}));
+
 struct AnimationCase {
   std::vector<std::string> Figure;
   int Frames;
   int Fps;
+  // Frames equal to the one before lengthen it: the pictures the file then
+  // holds, and the frames the first one lasts.
+  int Shown = Frames;
+  int FirstLasts = 1;
 };
 
 class RenderAnimation : public RenderProgram, public testing::WithParamInterface<AnimationCase> {};
 
-// The animation has the frames asked for, at the speed asked for, grows
+// The animation shows the frames asked for, at the speed asked for, grows
 // towards the figure and ends on exactly the still picture.
 TEST_P(RenderAnimation, EndsOnTheStillPicture) {
   const AnimationCase c = GetParam();
@@ -238,11 +262,11 @@ TEST_P(RenderAnimation, EndsOnTheStillPicture) {
   std::vector<std::string> args = c.Figure;
   args.insert(args.end(), {"--animate", std::to_string(c.Frames), "--fps", std::to_string(c.Fps)});
   const render_test::Animation animation = render_test::DecodeWebPAnimation(Render(args, "drawing.webp"));
-  ASSERT_EQ(int(animation.Frames.size()), c.Frames);
-  // The finished figure stays a second longer. One frame is a still WebP.
+  ASSERT_EQ(int(animation.Frames.size()), c.Shown);
+  // The finished figure stays a second longer.
   if (c.Frames > 1) {
     EXPECT_EQ(animation.EndTimes.back(), c.Frames * 1000 / c.Fps + 1000);
-    EXPECT_EQ(animation.EndTimes[0], 1000 / c.Fps);
+    EXPECT_EQ(animation.EndTimes[0], c.FirstLasts * 1000 / c.Fps);
     EXPECT_FALSE(animation.Frames.front().Pixels == still.Pixels);
   }
   const RgbaPicture& last = animation.Frames.back();
@@ -256,8 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AnimationCase{{"--depth", "3", "--no-frame", "--size", "250", "--color", "FF8000"}, 5, 10},
                     AnimationCase{{"--depth", "2", "--antialias", "--line-width", "2"}, 8, 25},
                     AnimationCase{{"--depth", "2", "--background", "none", "--antialias"}, 6, 50},
-                    // More frames than segments: some frames repeat, all are there.
-                    AnimationCase{kRightThenDown, 7, 25}, AnimationCase{kRightThenDown, 1, 25}));
+                    // More frames than segments: frames 1 to 3 show the first
+                    // segment, 4 to 7 both.
+                    AnimationCase{kRightThenDown, 7, 25, 2, 3}, AnimationCase{kRightThenDown, 1, 25}));
 
 // The drawing pass stamps each pixel's first segment on threads as in order:
 // every frame is the same.
@@ -302,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{{"--background", "000000"}, "f.jpeg", kPaletteGround},
                     RefusedCase{{"--animate", "10"}, "f.png", "--animate writes WebP"},
                     RefusedCase{{"--animate", "10"}, "f.svg", "--animate writes WebP"},
-                    RefusedCase{{}, "f.webp", "WebP is written for --animate only"},
+                    RefusedCase{{"--size", "5000"}, "f.webp", "WebP: the canvas may be up to --size 4096"},
                     RefusedCase{{"--fps", "10"}, "f.png", "--fps needs --animate"},
                     RefusedCase{{"--animate", "10", "--size", "5000"}, "f.webp", "--animate: the canvas may be up to"},
                     RefusedCase{{"--animate", "0"}, "f.webp", "--animate: '0' is not between 1 and 10000"},
