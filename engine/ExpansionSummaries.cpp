@@ -173,7 +173,7 @@ bool ExpansionSummaries::BuildParts(int letter, std::int32_t depth, std::int32_t
         if (list == nullptr) return NoId;
         next = list->ExitId;
       }
-      if (memo.Effect(slot) != EffectTurnsOnly) Parts.push_back({PartChild, std::uint8_t(letter), false, id});
+      if (memo.Does(slot) != DoesTurnsOnly) Parts.push_back({PartChild, std::uint8_t(letter), false, id});
       return next;
     }
     bool Move(bool draw, std::int32_t id) {

@@ -9,7 +9,7 @@ std::array<std::uint64_t, 6> FastMemo::Key(const Engine& e) {
 
 FastMemo::FastMemo(const Engine& engine, std::string_view text, std::int32_t depth)
     : text_(text), depth_(depth), program_(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle),
-      summaries_(*this, lock_, MaxSummaries) {
+      effects_(*this, lock_, MaxSummaries) {
   for (int l = 0; l < 26; ++l) bodies_[std::size_t(l)] = std::string(engine.Rules.Lookup(char('a' + l)));
   numbers_ = Key(engine);
   const std::int32_t levels = std::max(depth, 0);
@@ -43,10 +43,10 @@ bool FastMemo::Matches(const Engine& e, std::string_view text, std::int32_t dept
 
 void FastMemo::Analyse() {
   const std::int32_t levels = std::max(depth_, 0);
-  effect_.assign(26 * std::size_t(levels + 1), 0);
-  tapeable_.assign(effect_.size(), 0);
-  tapeById_.resize(effect_.size());
-  std::vector<double> bound(effect_.size(), 0);
+  does_.assign(26 * std::size_t(levels + 1), 0);
+  tapeable_.assign(does_.size(), 0);
+  tapeById_.resize(does_.size());
+  std::vector<double> bound(does_.size(), 0);
   const auto& tokens = program_.Tokens();
   for (std::int32_t d = 1; d <= levels; ++d) {
     for (int l = 0; l < 26; ++l) {
@@ -62,7 +62,7 @@ void FastMemo::Analyse() {
                 effect = true;
                 ops += 1;
               }
-            } else if (effect_[Slot(t.Letter, d - 1)]) {
+            } else if (does_[Slot(t.Letter, d - 1)]) {
               effect = true;
               small = small && tapeable_[Slot(t.Letter, d - 1)];
               ops += bound[Slot(t.Letter, d - 1)];
@@ -87,7 +87,7 @@ void FastMemo::Analyse() {
             break;
         }
       }
-      effect_[Slot(l, d)] = effect;
+      does_[Slot(l, d)] = effect;
       tapeable_[Slot(l, d)] = effect && small && ops <= double(MaxTapeOps) && nesting <= MaxBodyNesting;
       bound[Slot(l, d)] = ops;
     }
@@ -95,8 +95,8 @@ void FastMemo::Analyse() {
   bound_ = std::move(bound);
   // Exact move counts: every token up to the first "]" that closes no group
   // runs once, groups included, whatever the turtle does.
-  exactMoves_.assign(effect_.size(), 0);
-  exactSegments_.assign(effect_.size(), 0);
+  exactMoves_.assign(does_.size(), 0);
+  exactSegments_.assign(does_.size(), 0);
   for (std::int32_t d = 1; d <= levels; ++d)
     for (int l = 0; l < 26; ++l) {
       std::size_t open = 0;
@@ -135,7 +135,7 @@ double FastMemo::TextBound(std::uint32_t from, std::uint32_t to, std::int32_t de
   for (std::uint32_t i = from; i < to && ops < limit; ++i) {
     const Token& t = tokens[i];
     if (t.Kind == TokenKind::Letter) {
-      if (depth > 0) ops += effect_[Slot(t.Letter, depth)] ? std::max(bound_[Slot(t.Letter, depth)], 1.0) : 0;
+      if (depth > 0) ops += does_[Slot(t.Letter, depth)] ? std::max(bound_[Slot(t.Letter, depth)], 1.0) : 0;
       else ops += t.Move != LetterMove::None;
     } else if (t.Kind == TokenKind::Bar) {
       ops += 1;
@@ -230,7 +230,7 @@ void FastMemo::CountTurns(int letter, std::int32_t depth, std::uint32_t end) {
   }
   const std::size_t slot = Slot(letter, depth);
   turns_[slot] = turns;
-  if (effect_[slot] && exactMoves_[slot] == 0) effect_[slot] = EffectTurnsOnly;
+  if (does_[slot] && exactMoves_[slot] == 0) does_[slot] = DoesTurnsOnly;
 }
 
 bool FastMemo::QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_t depth, double& turns) const {

@@ -80,7 +80,7 @@ constexpr std::int32_t Unbuilt = -1, Failed = -2;
 
 // What the expansion of a letter at a depth does: nothing at all, some
 // turns but no move, or moves.
-enum : std::uint8_t { EffectNone = 0, EffectMoves = 1, EffectTurnsOnly = 2 };
+enum : std::uint8_t { DoesNothing = 0, DoesMove = 1, DoesTurnsOnly = 2 };
 
 struct Checkpoint {
   FrameStack Frames;
@@ -129,9 +129,9 @@ class FastMemo {
   const std::vector<double>& StepTable() const { return stepTable_; }  // step length per level; 0 is the start
   bool StepsFinite() const { return stepsFinite_; }
   const std::vector<Step>& Steps() const { return steps_; }
-  // What the expansion of a letter at a depth does (EffectNone ...), and
+  // What the expansion of a letter at a depth does (DoesNothing ...), and
   // whether it may be recorded as a tape; by Slot.
-  std::uint8_t Effect(std::size_t slot) const { return effect_[slot]; }
+  std::uint8_t Does(std::size_t slot) const { return does_[slot]; }
   bool Tapeable(std::size_t slot) const { return tapeable_[slot] != 0; }
   const std::vector<Tape>& Tapes() const { return tapes_; }
   const std::vector<std::uint32_t>& Ops() const { return ops_; }
@@ -142,10 +142,10 @@ class FastMemo {
   std::uint64_t ExpansionSegments(std::size_t slot) const { return exactSegments_[slot]; }
   // The walker of one axis for a thread of the pass (0: the engine's own),
   // over the one store of expansion effects; kept from pass to pass. Made
-  // before threads start: Walkers(n) makes n of them.
-  AxisWalker& Walker(std::size_t thread) { return *walkers_[thread]; }
-  void Walkers(std::size_t count) {
-    while (walkers_.size() < count) walkers_.push_back(std::make_unique<AxisWalker>(*this, summaries_));
+  // before threads start: MakeAxisWalkers(n) makes n of them.
+  AxisWalker& AxisWalkerOf(std::size_t thread) { return *axisWalkers_[thread]; }
+  void MakeAxisWalkers(std::size_t count) {
+    while (axisWalkers_.size() < count) axisWalkers_.push_back(std::make_unique<AxisWalker>(*this, effects_));
   }
   // Held around TapeFor and HeadingTable::Turn by walks that build while
   // other threads walk: the tables only grow, and never move what they hold.
@@ -196,7 +196,7 @@ class FastMemo {
   // small enough to record as a tape.
   void Analyse();
   // turns_[l, d] over the tokens the expansion runs (up to end), and the
-  // expansions that turn without moving marked EffectTurnsOnly.
+  // expansions that turn without moving marked DoesTurnsOnly.
   void CountTurns(int letter, std::int32_t depth, std::uint32_t end);
   // Whether the tokens from `from` to the end of their scope (to, or the first
   // "]" that closes no group) at depth make no move; adds their turns.
@@ -222,7 +222,7 @@ class FastMemo {
   bool stepsFinite_ = true;
   std::vector<Step> steps_;
   std::vector<std::vector<std::int32_t>> stepIndex_;  // [level][id]
-  std::vector<std::uint8_t> effect_, tapeable_;       // by Slot
+  std::vector<std::uint8_t> does_, tapeable_;       // by Slot
   std::vector<std::vector<std::int32_t>> tapeById_;   // by Slot, then by id
   std::vector<Tape> tapes_;
   std::vector<std::uint32_t> ops_, packedOps_;
@@ -232,8 +232,8 @@ class FastMemo {
   std::vector<double> turns_;            // turn tokens per letter and depth, at most
   double turnSize_ = 0;                  // the largest change of heading one turn token makes
   std::mutex lock_;
-  ExpansionSummaries summaries_;
-  std::vector<std::unique_ptr<AxisWalker>> walkers_;
+  ExpansionSummaries effects_;
+  std::vector<std::unique_ptr<AxisWalker>> axisWalkers_;
   std::unique_ptr<WorkerPool> pool_;
 };
 
@@ -264,7 +264,7 @@ bool FastMemo::ReadBody(int letter, std::int32_t depth, std::int32_t id, Sink& s
     switch (t.Kind) {
       case TokenKind::Letter:
         if (depth - 1 > 0) {
-          if (effect_[Slot(t.Letter, depth - 1)] == EffectNone) break;
+          if (does_[Slot(t.Letter, depth - 1)] == DoesNothing) break;
           current = sink.Child(t.Letter, depth - 1, current);
           if (current < 0) return false;
         } else if (t.Move != LetterMove::None && !sink.Move(t.Move == LetterMove::Draw, current)) {

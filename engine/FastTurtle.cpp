@@ -27,9 +27,9 @@ namespace {
 // move by move.
 template <WalkMode M>
 PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                       const Fit& fit, bool noisy, bool summaries, std::size_t aheadThreads = 0) {
+                       const DirectRaster& fit, bool noisy, bool expansions, std::size_t aheadThreads = 0) {
   FastWalk<M> walk(engine, target, memo, true);
-  if (summaries) walk.PassOverExpansions(0);
+  if (expansions) walk.PassOverExpansions(0);
   if (noisy && aheadThreads > 1) walk.Pool = &memo.Pool(aheadThreads);
   StartWalk(walk, engine, memo, depth, id);
   walk.Noisy = noisy;
@@ -49,7 +49,7 @@ PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::
 }
 
 PassCounts WalkerPass(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
-                      const Fit* fit) {
+                      const DirectRaster* fit) {
   // Expansions that change nothing are passed over where the steps are finite.
   SkipTable skip;
   if (memo.StepsFinite() && depth > 0) skip.Memo = &memo;
@@ -59,10 +59,10 @@ PassCounts WalkerPass(Engine& engine, DrawTarget& target, const FastMemo& memo, 
 
 // Measuring in order over the tapes, with checkpoints for the drawing pass.
 PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                        bool summaries) {
+                        bool expansions) {
   memo.Measured.Tasks.clear();
   FastWalk<WalkMode::Measure> walk(engine, target, memo, true);
-  if (summaries) walk.PassOverExpansions(0);
+  if (expansions) walk.PassOverExpansions(0);
   StartWalk(walk, engine, memo, depth, id);
   walk.TakeCheckpoints = true;
   walk.Run();
@@ -90,13 +90,13 @@ struct PassSetup {
   bool MeasureOnly;
   std::int32_t Id;     // the start heading
   bool Direct;         // the pixels are set directly, through Raster
-  Fit Raster;
+  DirectRaster Raster;
 };
 
 // Runs the plan's choice; false only where a threaded path could not finish exactly.
 bool RunPath(const PassChoice& choice, Engine& engine, DrawTarget& target, FastMemo& memo, const PassSetup& p,
              PassCounts& counts) {
-  const Fit* fit = p.Direct ? &p.Raster : nullptr;
+  const DirectRaster* fit = p.Direct ? &p.Raster : nullptr;
   const std::size_t threads = choice.Threads;
   const bool expansions = choice.Expansions;
   switch (choice.Path) {
@@ -150,7 +150,7 @@ StampGrid StampsFor(const Engine& engine, DrawTarget& target, const FastMemo& me
 // The fit of a drawing pass that sets the target's pixels (or stamps) itself:
 // where the target allows it and the geometry cannot raise; else none, and
 // each segment goes through PlotSegment.
-Fit DirectFit(const Engine& engine, DrawTarget& target, const FastMemo& memo, bool& direct) {
+DirectRaster DirectFit(const Engine& engine, DrawTarget& target, const FastMemo& memo, bool& direct) {
   rtl::Bitmap8* bitmap = target.DirectBitmap();
   const StampGrid stamps = StampsFor(engine, target, memo);
   const FitBox& box = engine.Box;
@@ -159,7 +159,7 @@ Fit DirectFit(const Engine& engine, DrawTarget& target, const FastMemo& memo, bo
   const double size = width > height ? width : height;
   direct = (bitmap != nullptr || stamps.Stamps != nullptr) && engine.Settings.DrawMode != 1 &&
            !target.WantsFittedPoints() && std::isfinite(width) && std::isfinite(height) && size != 0;
-  Fit fit{};
+  DirectRaster fit{};
   if (!direct) return fit;
   const FitFrame frame = target.Fit();
   fit = {frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
@@ -176,7 +176,7 @@ Fit DirectFit(const Engine& engine, DrawTarget& target, const FastMemo& memo, bo
 
 // What the pass plan chooses from.
 PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth,
-                  bool measureOnly, bool direct, const Fit& fit) {
+                  bool measureOnly, bool direct, const DirectRaster& fit) {
   PassFacts facts;
   facts.MeasureOnly = measureOnly;
   facts.StepsFinite = memo.StepsFinite();
@@ -205,7 +205,7 @@ PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastMemo& memo
 PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, bool measureOnly,
                      std::optional<PassPath> wanted) {
   bool direct = false;
-  const Fit fit = measureOnly ? Fit{} : DirectFit(engine, target, memo, direct);
+  const DirectRaster fit = measureOnly ? DirectRaster{} : DirectFit(engine, target, memo, direct);
   const PassFacts facts = FactsOf(engine, target, memo, depth, measureOnly, direct, fit);
   PassChoice choice = wanted ? ForcedPath(*wanted, facts) : ChoosePath(facts);
 

@@ -49,7 +49,6 @@ enum class Outcome { Finished, Stopped };
 // is then redone in order.
 struct ChunkAbort {};
 
-using Fit = DirectRaster;
 
 struct Point {
   double X, Y;
@@ -69,8 +68,8 @@ class FastWalk {
   // given thread's walker: for a walk without noise, measuring or setting pixels.
   void PassOverExpansions(std::size_t thread) {
     if constexpr (M != WalkMode::Callback) {
-      memo_.Walkers(thread + 1);
-      summaries_ = &memo_.Walker(thread);
+      memo_.MakeAxisWalkers(thread + 1);
+      axes_ = &memo_.AxisWalkerOf(thread);
     }
   }
 
@@ -83,7 +82,7 @@ class FastWalk {
   std::uint64_t StopAt = UINT64_MAX;
   bool TakeCheckpoints = false;
   std::vector<Checkpoint> Checkpoints;
-  Fit Raster{};
+  DirectRaster Raster{};
   Spawn Groups = Spawn::Walk;
   TaskQueue<TaskStart>* Queue = nullptr;
   // With noise every move draws its two random numbers and takes its sines;
@@ -113,10 +112,10 @@ class FastWalk {
           if (f.Depth > 0) {
             const std::int32_t d = f.Depth;
             const std::size_t slot = memo_.Slot(t.Letter, d);
-            const std::uint8_t effect = memo_.Effect(slot);
-            if (effect == EffectNone) break;
-            if (effect == EffectTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings().Value(Id))) break;
-            if (summaries_ != nullptr && memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves &&
+            const std::uint8_t does = memo_.Does(slot);
+            if (does == DoesNothing) break;
+            if (does == DoesTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings().Value(Id))) break;
+            if (axes_ != nullptr && memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves &&
                 Summarized(slot, t.Letter, d))
               break;
             if (memo_.Tapeable(slot)) {
@@ -305,10 +304,10 @@ class FastWalk {
     if constexpr (M == WalkMode::Callback) {
       PlotSegment(engine_, target_, x1, y1, x2, y2);
     } else if constexpr (M == WalkMode::Stamp) {
-      const Fit& r = Raster;
+      const DirectRaster& r = Raster;
       StampLinePixels(r.Stamps, r.Width, r.Height, Segments - 1, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
     } else {
-      const Fit& r = Raster;
+      const DirectRaster& r = Raster;
       SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
     }
   }
@@ -319,7 +318,7 @@ class FastWalk {
   bool Summarized(std::size_t slot, int letter, std::int32_t depth);
   // Whether the effect on one axis holds from value; walk then stands for
   // it, else walk holds only the start. effect: what was found, held or not.
-  bool Effect(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
+  bool AxisEffectFrom(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
               const AxisEffect*& effect);
   // Whether the pixels an expansion may reach look set, judged from its
   // effects though the walk leaves their binades: then its axes are worth walking.
@@ -445,7 +444,7 @@ class FastWalk {
   std::vector<double> pushed_ = std::vector<double>(M == WalkMode::Callback ? 2 * (MaxTapeOps + 1) : 0);
   // The position stacks of packed ops, with room for the three copies above the top.
   std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
-  AxisWalker* summaries_ = nullptr;
+  AxisWalker* axes_ = nullptr;  // this thread's walker of one axis, where expansions are passed over
   struct LockedCache {
     TaggedCache<std::int32_t, 12> Tapes, Turns;
   };

@@ -20,7 +20,7 @@ namespace {
 // stop is noticed on a large canvas too (stop null: merges to the end).
 // Stamp masks: each pixel keeps the lowest first segment of any thread.
 template <typename Cell>
-void MergeMasks(const std::atomic<bool>* stop, const std::vector<std::vector<Cell>>& masks, const Fit& fit) {
+void MergeMasks(const std::atomic<bool>* stop, const std::vector<std::vector<Cell>>& masks, const DirectRaster& fit) {
   const std::size_t width = std::size_t(fit.Width);
   for (std::size_t row = 0; row < std::size_t(fit.Height); ++row) {
     ThrowIfStopped(stop);
@@ -40,7 +40,7 @@ void MergeMasks(const std::atomic<bool>* stop, const std::vector<std::vector<Cel
 // what they drew, as a pass in order keeps its segments, then the silent error.
 template <typename Cell>
 void ThrowIfStoppedKeepingMasks(const Engine& engine, DrawTarget& target, const std::vector<std::vector<Cell>>& masks,
-                                const Fit* fit) {
+                                const DirectRaster* fit) {
   if (engine.Stop == nullptr || !engine.Stop->load(std::memory_order_relaxed)) return;
   if (fit != nullptr) {
     target.SetPenColor(engine.Settings.LineColor);
@@ -170,7 +170,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
 // task could not go on exactly (the caller then runs the pass in order).
 template <WalkMode M>
 bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                     const Fit* fit, std::size_t threads, bool noisy, PassCounts& counts) {
+                     const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts) {
   TaskQueue<TaskStart> queue;
   const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
   std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
@@ -179,7 +179,7 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   PassCounts sum;
   TaskStart end{};
   std::atomic<bool> failed{false};
-  if (!noisy) memo.Walkers(threads);
+  if (!noisy) memo.MakeAxisWalkers(threads);
   auto runTask = [&](const TaskStart& start, bool main, std::size_t thread) {
     FastWalk<M> walk(engine, target, memo, false);
     StartWalk(walk, engine, memo, depth, id);
@@ -223,7 +223,7 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
 }
 
 bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
-                     bool measureOnly, const Fit* fit, std::size_t threads, bool noisy, PassCounts& counts) {
+                     bool measureOnly, const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts) {
   return measureOnly
              ? TasksInParallel<WalkMode::Measure>(engine, target, memo, depth, id, nullptr, threads, noisy, counts)
              : TasksInParallel<WalkMode::Direct>(engine, target, memo, depth, id, fit, threads, noisy, counts);
@@ -235,7 +235,7 @@ namespace {
 // checkpoints; each thread sets pixels (or, M Stamp, the first segments) in its
 // own mask. False when it could not finish exactly (the caller then draws in order).
 template <WalkMode M>
-bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, std::size_t threads,
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit, std::size_t threads,
                     bool expansions, PassCounts& counts) {
   using Cell = std::conditional_t<M == WalkMode::Stamp, std::uint64_t, std::uint8_t>;
   struct Chunk {
@@ -255,7 +255,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
     std::int32_t Id;
   };
   End last{};
-  if (expansions) memo.Walkers(threads);  // made before the threads start
+  if (expansions) memo.MakeAxisWalkers(threads);  // made before the threads start
   auto work = [&](std::size_t thread) {
     try {
       for (std::size_t c = next++; c < chunks.size() && !failed; c = next++) {
@@ -303,7 +303,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fi
 
 }  // namespace
 
-bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Fit& fit, std::size_t threads,
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit, std::size_t threads,
                     bool expansions, PassCounts& counts) {
   return fit.Stamps ? DrawInParallel<WalkMode::Stamp>(engine, target, memo, fit, threads, expansions, counts)
                     : DrawInParallel<WalkMode::Direct>(engine, target, memo, fit, threads, expansions, counts);

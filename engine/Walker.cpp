@@ -59,9 +59,9 @@ void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
       case TokenKind::Letter:
         if (f.Depth > 0) {
           if (skip_.Memo) {
-            const std::uint8_t effect = skip_.Memo->Effect(skip_.Memo->Slot(t.Letter, f.Depth));
-            if (effect == EffectNone) break;
-            if (effect == EffectTurnsOnly && skip_.Memo->LeadsNowhere(stack, t.Letter, f.Depth, turtle.Heading)) break;
+            const std::uint8_t does = skip_.Memo->Does(skip_.Memo->Slot(t.Letter, f.Depth));
+            if (does == DoesNothing) break;
+            if (does == DoesTurnsOnly && skip_.Memo->LeadsNowhere(stack, t.Letter, f.Depth, turtle.Heading)) break;
           }
           const double saved = turtle.StepLength;
           turtle.StepLength = StoreDouble(static_cast<long double>(turtle.StepLength) * engine_.Settings.StepScale);

@@ -16,16 +16,16 @@ bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
   if (TakeCheckpoints && moves > spacing_) return false;
   AxisWalk wx, wy;
   const AxisEffect *ex = nullptr, *ey = nullptr;
-  const bool hx = Effect(slot, letter, depth, Axis::X, X, wx, ex);
-  const bool hy = Effect(slot, letter, depth, Axis::Y, Y, wy, ey);
+  const bool hx = AxisEffectFrom(slot, letter, depth, Axis::X, X, wx, ex);
+  const bool hy = AxisEffectFrom(slot, letter, depth, Axis::Y, Y, wy, ey);
   if (!hx || !hy) {
     // Where an axis crosses a binade, that axis alone walks the expansion:
     // measuring always; drawing where the pixels it may reach look set.
     if constexpr (M != WalkMode::Measure) {
       if (!LooksDone(ex, ey)) return false;
     }
-    if (!hx && !summaries_->Walk(letter, depth, Id, Axis::X, ex, wx, stop_)) return false;
-    if (!hy && !summaries_->Walk(letter, depth, Id, Axis::Y, ey, wy, stop_)) return false;
+    if (!hx && !axes_->Walk(letter, depth, Id, Axis::X, ex, wx, stop_)) return false;
+    if (!hy && !axes_->Walk(letter, depth, Id, Axis::Y, ey, wy, stop_)) return false;
   }
   if (wx.Drew) {
     if constexpr (M == WalkMode::Measure) {
@@ -46,12 +46,12 @@ bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
 }
 
 template <WalkMode M>
-bool FastWalk<M>::Effect(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
+bool FastWalk<M>::AxisEffectFrom(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
                          const AxisEffect*& effect) {
   walk.Value = value;
   Binade b;
   if (!Binade::Of(value, b)) return false;
-  const AxisEffect* e = summaries_->Find(slot, letter, depth, Id, axis, b.Code, b.LastBit());
+  const AxisEffect* e = axes_->Find(slot, letter, depth, Id, axis, b.Code, b.LastBit());
   effect = e;
   if (e == nullptr || !e->Usable || !b.Holds(*e)) return false;
   walk = {b.Value(b.Mantissa + e->Offset), b.Min(e->DrawLo, e->DrawHi), b.Max(e->DrawLo, e->DrawHi), e->Draws(),
@@ -70,7 +70,7 @@ bool FastWalk<M>::LooksDone(const AxisEffect* ex, const AxisEffect* ey) const {
   // pixels are looked at only where they are near the canvas.
   const double x1 = bx.Near(ex->DrawLo, ex->DrawHi, false), x2 = bx.Near(ex->DrawLo, ex->DrawHi, true);
   const double y1 = by.Near(ey->DrawLo, ey->DrawHi, false), y2 = by.Near(ey->DrawLo, ey->DrawHi, true);
-  const Fit& r = Raster;
+  const DirectRaster& r = Raster;
   auto near = [](long double pixel) { return pixel > -0x1p30L && pixel < 0x1p30L; };
   if (!(near(r.Scale * (x1 - r.MinX) + r.Margin) && near(r.Scale * (x2 - r.MinX) + r.Margin) &&
         near(r.Bottom + r.Scale * (r.MinY - y1)) && near(r.Bottom + r.Scale * (r.MinY - y2))))
@@ -80,13 +80,13 @@ bool FastWalk<M>::LooksDone(const AxisEffect* ex, const AxisEffect* ey) const {
 
 template <WalkMode M>
 bool FastWalk<M>::NothingNew(double minX, double maxX, double minY, double maxY) const {
-  const Fit& r = Raster;
+  const DirectRaster& r = Raster;
   return NothingNew(r.Column(minX), r.Column(maxX), r.Row(maxY), r.Row(minY), true);
 }
 
 template <WalkMode M>
 bool FastWalk<M>::NothingNew(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2, bool exact) const {
-  const Fit& r = Raster;
+  const DirectRaster& r = Raster;
   if (exact && c1 == c2 && r1 == r2) return true;  // every segment from a pixel to itself
   if (std::int64_t(c2 - c1 + 1) * (r2 - r1 + 1) > MaxCheckedPixels) return false;
   // Beyond the raster counts as set: lines are clipped there.
