@@ -144,6 +144,10 @@ class FastMemo {
   // over the one store of expansion effects; kept from pass to pass. Made
   // before threads start: MakeAxisWalkers(n) makes n of them.
   AxisWalker& AxisWalkerOf(std::size_t thread) { return *axisWalkers_[thread]; }
+  friend AxisWalker& AxesOf(FastMemo& memo, std::size_t thread) {
+    memo.MakeAxisWalkers(thread + 1);
+    return memo.AxisWalkerOf(thread);
+  }
   void MakeAxisWalkers(std::size_t count) {
     while (axisWalkers_.size() < count) axisWalkers_.push_back(std::make_unique<AxisWalker>(*this, effects_));
   }

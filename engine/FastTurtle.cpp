@@ -28,14 +28,12 @@ namespace {
 template <WalkMode M>
 PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
                        const DirectRaster& fit, bool noisy, bool expansions, std::size_t aheadThreads = 0) {
-  FastWalk<M> walk(engine, target, memo, true);
-  if (expansions) walk.PassOverExpansions(0);
-  if (noisy && aheadThreads > 1) walk.Pool = &memo.Pool(aheadThreads);
-  StartWalk(walk, engine, memo, depth, id);
-  walk.Noisy = noisy;
-  walk.Spread = 2.0L * engine.Settings.Noise;
-  walk.Random = engine.Random;
-  walk.Raster = fit;
+  WalkStart start = PassStart(engine, memo, depth, id);
+  start.Noisy = noisy;
+  start.Raster = fit;
+  if (noisy && aheadThreads > 1) start.Pool = &memo.Pool(aheadThreads);
+  if (expansions) start.Axes = &AxesOf(memo, 0);
+  FastWalk<M> walk(engine, target, memo, true, true, std::move(start));
   try {
     walk.Run();
   } catch (...) {
@@ -61,10 +59,10 @@ PassCounts WalkerPass(Engine& engine, DrawTarget& target, const FastMemo& memo, 
 PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
                         bool expansions) {
   memo.Measured.Tasks.clear();
-  FastWalk<WalkMode::Measure> walk(engine, target, memo, true);
-  if (expansions) walk.PassOverExpansions(0);
-  StartWalk(walk, engine, memo, depth, id);
-  walk.TakeCheckpoints = true;
+  WalkStart start = PassStart(engine, memo, depth, id);
+  start.TakeCheckpoints = true;
+  if (expansions) start.Axes = &AxesOf(memo, 0);
+  FastWalk<WalkMode::Measure> walk(engine, target, memo, true, true, std::move(start));
   walk.Run();
   engine.Box = walk.Box;
   walk.Publish(0, 2 * walk.Moves);

@@ -54,34 +54,17 @@ struct Point {
   double X, Y;
 };
 
-template <WalkMode M>
-class FastWalk {
- public:
-  // exact: in order on the engine's own state, raising errors where the
-  // interpreter does; otherwise a part of a parallel pass that gives up with
-  // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
-  FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build = true)
-      : engine_(engine), target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
-        tokens_(memo.Program().Tokens()), stop_(engine.Stop) {}
-
-  // Passes over whole expansions through the memo's effects, with the
-  // given thread's walker: for a walk without noise, measuring or setting pixels.
-  void PassOverExpansions(std::size_t thread) {
-    if constexpr (M != WalkMode::Callback) {
-      memo_.MakeAxisWalkers(thread + 1);
-      axes_ = &memo_.AxisWalkerOf(thread);
-    }
-  }
-
+// Everything a walk starts from, set once: where it stands, what it has done
+// before (a chunk of a pass), and how it walks.
+struct WalkStart {
   FrameStack Frames;
   double X = 0, Y = 0;
   std::int32_t Id = 0;
   std::uint64_t Moves = 0, Segments = 0;
   FitBox Box;
-  rtl::RandomGenerator StartRandom;
+  rtl::RandomGenerator StartRandom;  // the generator where the pass starts
   std::uint64_t StopAt = UINT64_MAX;
   bool TakeCheckpoints = false;
-  std::vector<Checkpoint> Checkpoints;
   DirectRaster Raster{};
   Spawn Groups = Spawn::Walk;
   TaskQueue<TaskStart>* Queue = nullptr;
@@ -89,9 +72,51 @@ class FastWalk {
   // the tapes still give the order of the moves and their headings.
   bool Noisy = false;
   long double Spread = 0;
-  rtl::RandomGenerator Random;
+  rtl::RandomGenerator Random;  // where this walk's random numbers start
   // With noise, threads that compute the sines of long tapes ahead of the adds.
   WorkerPool* Pool = nullptr;
+  // Without noise, measuring or setting pixels: whole expansions are passed
+  // over through the memo's effects, with this thread's walker of one axis.
+  AxisWalker* Axes = nullptr;
+};
+
+// The start of a whole pass from the engine's state, at heading id.
+WalkStart PassStart(const Engine& engine, const FastMemo& memo, std::int32_t depth, std::int32_t id);
+// The start of a group split off as a task of that pass.
+WalkStart GroupStart(const Engine& engine, const TaskStart& task);
+
+template <WalkMode M>
+class FastWalk {
+ public:
+  // exact: in order on the engine's own state, raising errors where the
+  // interpreter does; otherwise a part of a parallel pass that gives up with
+  // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
+  FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build, WalkStart start)
+      : Frames(std::move(start.Frames)), X(start.X), Y(start.Y), Id(start.Id), Moves(start.Moves),
+        Segments(start.Segments), Box(start.Box), StartRandom(start.StartRandom), StopAt(start.StopAt),
+        TakeCheckpoints(start.TakeCheckpoints), Raster(start.Raster), Groups(start.Groups), Queue(start.Queue),
+        Noisy(start.Noisy), Spread(start.Spread), Random(start.Random), Pool(start.Pool), engine_(engine),
+        target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
+        tokens_(memo.Program().Tokens()), stop_(engine.Stop), axes_(M == WalkMode::Callback ? nullptr : start.Axes) {}
+
+  // What the walk does as it goes: where it stands and what it has done.
+  FrameStack Frames;
+  double X, Y;
+  std::int32_t Id;
+  std::uint64_t Moves, Segments;
+  FitBox Box;
+  std::vector<Checkpoint> Checkpoints;
+  // How it walks, from its start.
+  const rtl::RandomGenerator StartRandom;
+  const std::uint64_t StopAt;
+  const bool TakeCheckpoints;
+  const DirectRaster Raster;
+  const Spawn Groups;
+  TaskQueue<TaskStart>* const Queue;
+  const bool Noisy;
+  const long double Spread;
+  rtl::RandomGenerator Random;
+  WorkerPool* const Pool;
   static constexpr std::uint64_t MinAheadMoves = 256;
 
   Outcome Run() {
@@ -444,7 +469,7 @@ class FastWalk {
   std::vector<double> pushed_ = std::vector<double>(M == WalkMode::Callback ? 2 * (MaxTapeOps + 1) : 0);
   // The position stacks of packed ops, with room for the three copies above the top.
   std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
-  AxisWalker* axes_ = nullptr;  // this thread's walker of one axis, where expansions are passed over
+  AxisWalker* const axes_;  // this thread's walker of one axis, where expansions are passed over
   struct LockedCache {
     TaggedCache<std::int32_t, 12> Tapes, Turns;
   };
@@ -461,14 +486,30 @@ inline FrameStack StartFrames(const FastMemo& memo, std::int32_t depth) {
   return {CallFrame(memo.Program(), TokenProgram::AxiomText, depth)};
 }
 
-template <WalkMode M>
-void StartWalk(FastWalk<M>& walk, const Engine& engine, const FastMemo& memo, std::int32_t depth, std::int32_t id) {
-  walk.Frames = StartFrames(memo, depth);
-  walk.X = engine.Turtle.X;
-  walk.Y = engine.Turtle.Y;
-  walk.Id = id;
-  walk.Box = engine.Box;
-  walk.StartRandom = engine.Random;
+inline WalkStart PassStart(const Engine& engine, const FastMemo& memo, std::int32_t depth, std::int32_t id) {
+  WalkStart start;
+  start.Frames = StartFrames(memo, depth);
+  start.X = engine.Turtle.X;
+  start.Y = engine.Turtle.Y;
+  start.Id = id;
+  start.Box = engine.Box;
+  start.StartRandom = engine.Random;
+  start.Random = engine.Random;
+  start.Spread = 2.0L * engine.Settings.Noise;
+  return start;
+}
+
+inline WalkStart GroupStart(const Engine& engine, const TaskStart& task) {
+  WalkStart start;
+  start.Frames = {task.Group};
+  start.X = task.X;
+  start.Y = task.Y;
+  start.Id = task.Id;
+  start.Box = engine.Box;
+  start.StartRandom = engine.Random;
+  start.Random = task.Random;
+  start.Spread = 2.0L * engine.Settings.Noise;
+  return start;
 }
 
 }  // namespace engine

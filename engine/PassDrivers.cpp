@@ -124,18 +124,11 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   std::vector<FitBox> boxes;
   std::atomic<bool> failed{false};
   auto runTask = [&](const TaskStart& start, bool main, std::size_t) {
-    FastWalk<WalkMode::Measure> walk(engine, target, memo, false);
-    if (main) StartWalk(walk, engine, memo, depth, id);
-    else {
-      walk.Frames = {start.Group};
-      walk.X = start.X;
-      walk.Y = start.Y;
-      walk.Id = start.Id;
-      walk.Box = engine.Box;
-    }
-    walk.TakeCheckpoints = true;
-    walk.Groups = Spawn::Enqueue;
-    walk.Queue = &queue;
+    WalkStart from = main ? PassStart(engine, memo, depth, id) : GroupStart(engine, start);
+    from.TakeCheckpoints = true;
+    from.Groups = Spawn::Enqueue;
+    from.Queue = &queue;
+    FastWalk<WalkMode::Measure> walk(engine, target, memo, false, true, std::move(from));
     if (walk.Run() != Outcome::Finished) throw ChunkAbort();
     TaskRecord record{std::move(walk.Checkpoints), walk.Moves, walk.Segments, main, walk.X, walk.Y, walk.Id};
     std::lock_guard<std::mutex> lock(recordsLock);
@@ -181,25 +174,17 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   std::atomic<bool> failed{false};
   if (!noisy) memo.MakeAxisWalkers(threads);
   auto runTask = [&](const TaskStart& start, bool main, std::size_t thread) {
-    FastWalk<M> walk(engine, target, memo, false);
-    StartWalk(walk, engine, memo, depth, id);
-    if (!main) {
-      walk.Frames = {start.Group};
-      walk.X = start.X;
-      walk.Y = start.Y;
-      walk.Id = start.Id;
-    }
-    walk.Noisy = noisy;
-    walk.Spread = 2.0L * engine.Settings.Noise;
-    walk.Random = main ? engine.Random : start.Random;
-    if (!noisy) walk.PassOverExpansions(thread);
+    WalkStart from = main ? PassStart(engine, memo, depth, id) : GroupStart(engine, start);
+    from.Noisy = noisy;
+    if (!noisy) from.Axes = &memo.AxisWalkerOf(thread);
     if (fit) {
-      walk.Raster = *fit;
-      walk.Raster.Pixels = masks[thread].data();
-      walk.Raster.Value = 1;
+      from.Raster = *fit;
+      from.Raster.Pixels = masks[thread].data();
+      from.Raster.Value = 1;
     }
-    walk.Groups = Spawn::Enqueue;
-    walk.Queue = &queue;
+    from.Groups = Spawn::Enqueue;
+    from.Queue = &queue;
+    FastWalk<M> walk(engine, target, memo, false, true, std::move(from));
     if (walk.Run() != Outcome::Finished) throw ChunkAbort();
     std::lock_guard<std::mutex> lock(resultLock);
     sum.Moves += walk.Moves;
@@ -262,21 +247,22 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Di
         const TaskRecord& task = *chunks[c].Task;
         const std::size_t k = chunks[c].Index;
         const bool final = k + 1 == task.Checkpoints.size();
-        FastWalk<M> walk(engine, target, memo, false, expansions);
-        if (expansions) walk.PassOverExpansions(thread);
         const Checkpoint& from = task.Checkpoints[k];
-        walk.Frames = from.Frames;
-        walk.X = from.X;
-        walk.Y = from.Y;
-        walk.Id = from.Id;
-        walk.Moves = from.Moves;
-        walk.Segments = from.Segments;
-        walk.StopAt = final ? UINT64_MAX : task.Checkpoints[k + 1].Moves;
-        walk.Groups = groups;
-        walk.Raster = fit;
-        if constexpr (M == WalkMode::Stamp) walk.Raster.Stamps = masks[thread].data();
-        else walk.Raster.Pixels = masks[thread].data();
-        walk.Raster.Value = 1;
+        WalkStart start;
+        start.Frames = from.Frames;
+        start.X = from.X;
+        start.Y = from.Y;
+        start.Id = from.Id;
+        start.Moves = from.Moves;
+        start.Segments = from.Segments;
+        start.StopAt = final ? UINT64_MAX : task.Checkpoints[k + 1].Moves;
+        start.Groups = groups;
+        start.Raster = fit;
+        if constexpr (M == WalkMode::Stamp) start.Raster.Stamps = masks[thread].data();
+        else start.Raster.Pixels = masks[thread].data();
+        start.Raster.Value = 1;
+        if (expansions) start.Axes = &memo.AxisWalkerOf(thread);
+        FastWalk<M> walk(engine, target, memo, false, expansions, std::move(start));
         const Outcome outcome = walk.Run();
         const std::uint64_t segments = final ? task.Segments : task.Checkpoints[k + 1].Segments;
         if (outcome != (final ? Outcome::Finished : Outcome::Stopped) || walk.Segments != segments) failed = true;
