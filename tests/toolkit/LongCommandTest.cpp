@@ -63,6 +63,19 @@ QString Describe(const QEvent& event) {
     const auto& wheel = static_cast<const QWheelEvent&>(event);
     out << wheel.pixelDelta() << wheel.angleDelta() << wheel.phase() << wheel.inverted();
   }
+  if (event.type() == QEvent::TabletPress) {
+    const auto& tablet = static_cast<const QTabletEvent&>(event);
+    out << tablet.pressure() << tablet.xTilt() << tablet.yTilt() << tablet.tangentialPressure() << tablet.rotation()
+        << tablet.z();
+  }
+  if (event.type() == QEvent::NativeGesture) {
+    const auto& gesture = static_cast<const QNativeGestureEvent&>(event);
+    out << gesture.gestureType() << gesture.fingerCount() << gesture.value() << gesture.delta();
+  }
+  if (event.type() == QEvent::TouchBegin) {
+    for (const QEventPoint& point : static_cast<const QTouchEvent&>(event).points())
+      out << point.id() << point.state() << point.scenePosition() << point.globalPosition();
+  }
   if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
     const auto& key = static_cast<const QKeyEvent&>(event);
     out << key.key() << key.modifiers() << key.text() << key.nativeScanCode() << key.nativeVirtualKey()
@@ -190,6 +203,21 @@ class LongCommandTest : public QObject {
       return Stamped(std::make_unique<QWheelEvent>(local, global, QPoint(1, 2), QPoint(0, -120), Qt::NoButton,
                                                    Qt::ControlModifier, Qt::NoScrollPhase, true));
     });
+    QTest::newRow("tablet") << EventMaker([=] {
+      return Stamped(std::make_unique<QTabletEvent>(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(), local,
+                                                    global, 0.5, 10.f, 20.f, 0.25f, 30.0, 1.f, Qt::AltModifier,
+                                                    Qt::LeftButton, Qt::LeftButton));
+    });
+    QTest::newRow("gesture") << EventMaker([=] {
+      return Stamped(std::make_unique<QNativeGestureEvent>(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(),
+                                                           2, local, scene, global, 0.5, QPointF(1, 2)));
+    });
+    static QPointingDevice* const touchscreen = QTest::createTouchDevice();
+    QTest::newRow("touch") << EventMaker([=] {
+      const QList<QEventPoint> points{QEventPoint(1, QEventPoint::Pressed, scene, global),
+                                      QEventPoint(2, QEventPoint::Pressed, scene * 2, global * 2)};
+      return Stamped(std::make_unique<QTouchEvent>(QEvent::TouchBegin, touchscreen, Qt::NoModifier, points));
+    });
     QTest::newRow("key") << EventMaker([] {
       return Stamped(std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, 38, 65, 1,
                                                  QStringLiteral("A"), true, 2));
@@ -201,6 +229,7 @@ class LongCommandTest : public QObject {
     auto* direct = new Recorder;
     auto* held = new Recorder;
     for (Recorder* recorder : {direct, held}) {
+      recorder->setAttribute(Qt::WA_AcceptTouchEvents);
       recorder->setParent(&scene.window);
       recorder->show();
     }
