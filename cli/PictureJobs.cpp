@@ -1,5 +1,6 @@
 #include "cli/PictureJobs.h"
 
+#include "cli/Messages.h"
 #include "cli/RenderOutput.h"
 #include "engine/Engine.h"
 #include "engine/PassDrivers.h"
@@ -56,15 +57,20 @@ class CanvasTarget final : public engine::BitmapTarget {
 // The one-pixel lines of a canvas too large for a byte a pixel, through Polyline.
 class MaskTarget final : public engine::DrawTarget {
  public:
-  explicit MaskTarget(rtl::LineMask& mask) : fit_(FitFor(mask.Width())), mask_(mask) {}
+  MaskTarget(rtl::LineMask& mask, RenderProgress* progress)
+      : fit_(FitFor(mask.Width())), mask_(mask), progress_(progress) {}
   void SetPenColor(rtl::TColor) override {}  // the mask's line colour, the only one the renderer draws in
-  void Polyline(int x1, int y1, int x2, int y2) override { mask_.Polyline(x1, y1, x2, y2); }
+  void Polyline(int x1, int y1, int x2, int y2) override {
+    mask_.Polyline(x1, y1, x2, y2);
+    if (progress_) progress_->Step();
+  }
   void RepaintNow() override {}
   engine::FitFrame Fit() const override { return fit_; }
 
  private:
   engine::FitFrame fit_;
   rtl::LineMask& mask_;
+  RenderProgress* progress_;
 };
 
 // Takes the drawing pass as fitted points and sets no pixels, so an SVG or a
@@ -72,7 +78,8 @@ class MaskTarget final : public engine::DrawTarget {
 template <typename Sink, typename Coordinate>
 class FittedTarget final : public engine::DrawTarget {
  public:
-  FittedTarget(int size, Sink& sink) : fit_(FitFor(size)), sink_(sink) {}
+  FittedTarget(int size, Sink& sink, RenderProgress* progress = nullptr)
+      : fit_(FitFor(size)), sink_(sink), progress_(progress) {}
   void SetPenColor(rtl::TColor) override {}
   void Polyline(int, int, int, int) override {}
   void RepaintNow() override {}
@@ -80,11 +87,13 @@ class FittedTarget final : public engine::DrawTarget {
   bool WantsFittedPoints() const override { return true; }
   void FittedSegment(long double column1, long double row1, long double column2, long double row2) override {
     sink_.AddSegment(Coordinate(column1), Coordinate(row1), Coordinate(column2), Coordinate(row2));
+    if (progress_) progress_->Step();
   }
 
  private:
   engine::FitFrame fit_;
   Sink& sink_;
+  RenderProgress* progress_;
 };
 
 // Cairo pictures take their points through float, still or animated alike, so
@@ -167,10 +176,10 @@ class CanvasSlab final : public Slab {
 
 class MaskSlab final : public Slab {
  public:
-  explicit MaskSlab(const RenderOptions& options)
+  MaskSlab(const RenderOptions& options, RenderProgress* progress)
       : Slab(0, options.CanvasSize),
         mask_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor),
-        target_(mask_),
+        target_(mask_, progress),
         row_(std::size_t(options.CanvasSize)) {}
   engine::DrawTarget& Target() override { return target_; }
   const std::uint8_t* Row(int y) override {
@@ -187,11 +196,11 @@ class MaskSlab final : public Slab {
 // Rows of a Cairo picture.
 class CairoSlab final : public Slab {
  public:
-  CairoSlab(const RenderOptions& options, int top, int rows)
+  CairoSlab(const RenderOptions& options, int top, int rows, RenderProgress* progress)
       : Slab(top, rows),
         picture_(options.CanvasSize, options.CanvasSize, options.Frame, options.LineColor, StyleOf(options),
                  CairoThreads(), top, rows),
-        target_(options.CanvasSize, picture_),
+        target_(options.CanvasSize, picture_, progress),
         row_(std::size_t(picture_.Width()) * std::size_t(picture_.Channels())) {}
   engine::DrawTarget& Target() override { return target_; }
   const std::uint8_t* Row(int y) override {
@@ -212,20 +221,26 @@ class CairoSlab final : public Slab {
 // of rows at a time, so that its coverage stays within slabBytes however
 // large it is: the Draw fills the slab where the file begins (the top rows for
 // PNG, the bottom ones for BMP), and each further slab runs the Draw again.
+// Where progress is shown, the Draw counts the segments on a pixel first, so
+// that every slab's pass has its percent.
 class SlabJob final : public PictureJob {
  public:
-  SlabJob(const RenderOptions& options, Redraw redraw, std::size_t slabBytes)
+  SlabJob(const RenderOptions& options, Redraw redraw, std::size_t slabBytes, RenderProgress* progress)
       : options_(options),
         redraw_(std::move(redraw)),
+        progress_(progress),
         smooth_(SmoothOptions(options)),
         bmp_(OutputFormat(options) == PictureFormat::Bmp),
+        counting_(smooth_ && progress && progress->Shown()),
         slabRows_(SlabRows(options.CanvasSize, slabBytes)) {
     const int size = options.CanvasSize;
-    slab_ = MakeSlab(bmp_ ? SlabTop(size - 1) : 0);
+    if (!counting_) slab_ = MakeSlab(bmp_ ? SlabTop(size - 1) : 0);
   }
-  engine::DrawTarget& Target() override { return slab_->Target(); }
-  void Write(std::ostream& out, std::uint64_t) override {
+  engine::DrawTarget& Target() override { return counting_ ? counterTarget_ : slab_->Target(); }
+  void Write(std::ostream& out, std::uint64_t segments) override {
+    segments_ = segments;
     const int size = options_.CanvasSize;
+    if (slab_) Drawn(bmp_ ? SlabTop(size - 1) : 0);
     if (bmp_) {
       rtl::BmpPieces pieces(size, size, [this](int y) { return Row(y); });
       return WritePieces(options_.Output, [&pieces] { return pieces.Next(); }, out);
@@ -253,24 +268,44 @@ class SlabJob final : public PictureJob {
   int SlabTop(int y) const { return smooth_ ? y / slabRows_ * slabRows_ : 0; }
   std::unique_ptr<Slab> MakeSlab(int top) const {
     const int size = options_.CanvasSize;
-    if (smooth_) return std::make_unique<CairoSlab>(options_, top, std::min(slabRows_, size - top));
+    if (smooth_) return std::make_unique<CairoSlab>(options_, top, std::min(slabRows_, size - top), progress_);
     if (std::size_t(size) * std::size_t(size) <= MaxDirectPixels) return std::make_unique<CanvasSlab>(options_);
-    return std::make_unique<MaskSlab>(options_);
+    return std::make_unique<MaskSlab>(options_, progress_);
+  }
+  // The slab from top on is drawn: its rows are written next.
+  void Drawn(int top) {
+    slabTop_ = top;
+    slabEnd_ = std::min(top + slabRows_, options_.CanvasSize);
+    if (progress_) progress_->Pass(Tr("writing"), std::uint64_t(slabEnd_ - slabTop_));
   }
   const std::uint8_t* Row(int y) {
-    if (!slab_->Holds(y)) {
+    if (!slab_ || !slab_->Holds(y)) {
       slab_.reset();  // its memory first
-      slab_ = MakeSlab(SlabTop(y));
+      const int top = SlabTop(y), size = options_.CanvasSize;
+      slab_ = MakeSlab(top);
+      if (progress_)
+        progress_->Pass(Tr("drawing rows %s to %s of %s",
+                           {std::to_string(top + 1), std::to_string(std::min(top + slabRows_, size)),
+                            std::to_string(size)}),
+                        segments_);
       redraw_(slab_->Target());
+      Drawn(top);
     }
+    // BMP rows go bottom row first.
+    if (progress_) progress_->StepTo(std::uint64_t(bmp_ ? slabEnd_ - y : y + 1 - slabTop_));
     return slab_->Row(y);
   }
 
   const RenderOptions& options_;
   Redraw redraw_;
-  bool smooth_, bmp_;
+  RenderProgress* progress_;
+  bool smooth_, bmp_, counting_;
   int slabRows_;
+  std::uint64_t segments_ = 0;
   std::unique_ptr<Slab> slab_;
+  int slabTop_ = 0, slabEnd_ = 0;  // the rows of the slab drawn last
+  rtl::Bitmap8 counter_{1, 1};
+  CanvasTarget counterTarget_{counter_};
 };
 
 // The segments frame k of frames shows: the first ceil(k × segments / frames).
@@ -378,15 +413,16 @@ class FrameSink {
 // pass is kept, so memory does not grow with the depth.
 class CairoAnimationJob final : public PictureJob {
  public:
-  CairoAnimationJob(const RenderOptions& options, Redraw redraw)
-      : options_(options), redraw_(std::move(redraw)), counter_(1, 1), target_(counter_) {}
+  CairoAnimationJob(const RenderOptions& options, Redraw redraw, RenderProgress* progress)
+      : options_(options), redraw_(std::move(redraw)), progress_(progress), counter_(1, 1), target_(counter_) {}
   engine::DrawTarget& Target() override { return target_; }
   void Write(std::ostream& out, std::uint64_t segments) override {
     const int size = options_.CanvasSize;
     rtl::CairoPicture picture(size, size, options_.Frame, options_.LineColor, StyleOf(options_), CairoThreads());
     rtl::WebPAnimation animation(size, size, options_.Fps.value_or(DefaultFps));
     FrameSink frames(options_.AnimateFrames, segments, picture, animation);
-    CairoTarget<FrameSink> target(size, frames);
+    CairoTarget<FrameSink> target(size, frames, progress_);
+    if (progress_) progress_->Pass(Tr("drawing the frames"), segments);
     redraw_(target);
     frames.TakeFrames();
     WriteBytes(options_.Output, animation.Finish(), out);
@@ -395,13 +431,15 @@ class CairoAnimationJob final : public PictureJob {
  private:
   const RenderOptions& options_;
   Redraw redraw_;
+  RenderProgress* progress_;
   rtl::Bitmap8 counter_;
   CanvasTarget target_;
 };
 
 }  // namespace
 
-std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw redraw, std::size_t slabBytes) {
+std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw redraw, std::size_t slabBytes,
+                                           RenderProgress* progress) {
   // Without an output the Draw still runs at the picture's size, so that --stats times it.
   if (options.Output.empty()) return std::make_unique<CanvasJob>(options, options.CanvasSize);
   const bool smooth = SmoothOptions(options);
@@ -411,13 +449,13 @@ std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw 
         if (smooth) return std::make_unique<CairoWebPJob>(options);
         break;
       }
-      if (smooth) return std::make_unique<CairoAnimationJob>(options, std::move(redraw));
+      if (smooth) return std::make_unique<CairoAnimationJob>(options, std::move(redraw), progress);
       return std::make_unique<CanvasAnimationJob>(options);
     case PictureFormat::Svg:
       return std::make_unique<SvgJob>(options);
     case PictureFormat::Png:
     case PictureFormat::Bmp:
-      return std::make_unique<SlabJob>(options, std::move(redraw), slabBytes);
+      return std::make_unique<SlabJob>(options, std::move(redraw), slabBytes, progress);
     case PictureFormat::Jpeg:
       break;
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/RenderOptions.h"
+#include "cli/RenderProgress.h"
 #include "engine/DrawTarget.h"
 
 namespace cli {
@@ -34,8 +35,10 @@ inline constexpr std::size_t DefaultSlabBytes = std::size_t(128) << 20;
 
 // The job for the options' output; without one, a canvas of the picture's
 // size that is drawn on and not written (--stats then times the Draw as it is).
-// A picture in several slabs calls redraw while it is written.
+// A picture in several slabs calls redraw while it is written. Long passes
+// tell progress how far they are.
 std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw redraw = {},
-                                           std::size_t slabBytes = DefaultSlabBytes);
+                                           std::size_t slabBytes = DefaultSlabBytes,
+                                           RenderProgress* progress = nullptr);
 
 }  // namespace cli

@@ -140,6 +140,8 @@ const RenderOption Options[] = {
      [](RenderOptions& o, std::string_view n, std::string_view v) { o.Threads = Whole(n, v, 0u, 4096u); }},
     {"--stats", "", "", N_("print one JSON line of counts, box and times"),
      [](RenderOptions& o, std::string_view, std::string_view) { o.Stats = true; }},
+    {"--quiet", "", "", N_("no progress line on a terminal"),
+     [](RenderOptions& o, std::string_view, std::string_view) { o.Quiet = true; }},
     {"--help", "-h", "", N_("print this help and exit"),
      [](RenderOptions& o, std::string_view, std::string_view) { o.Action = RenderAction::Help; }},
     {"--version", "", "", N_("print the version and exit"),

@@ -50,6 +50,7 @@ struct RenderOptions {
   rtl::TColor LineColor = rtl::clBlue;
   std::uint32_t Seed = DefaultSeed;
   bool Stats = false;
+  bool Quiet = false;  // --quiet: no progress line
   std::string Output;                   // empty: no picture
   std::optional<PictureFormat> Format;  // --format, else the extension of Output
   int CanvasSize = DefaultCanvasSize;

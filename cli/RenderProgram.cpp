@@ -28,7 +28,7 @@ void WriteStats(std::ostream& out, const engine::DrawStats& stats, const engine:
       << ",\"draw_seconds\":" << ShortestText(stats.DrawSeconds) << "}\n";
 }
 
-int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out) {
+int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream* progressLine) {
   const RenderOptions options = ParseRenderOptions(args);
   switch (options.Action) {
     case RenderAction::Help:
@@ -38,7 +38,7 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
       out << VersionText();
       break;
     case RenderAction::Draw:
-      DrawPicture(options, in, out, DefaultSlabBytes);
+      DrawPicture(options, in, out, DefaultSlabBytes, progressLine);
       break;
   }
   CheckOutput(out);
@@ -47,7 +47,9 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
 
 }  // namespace
 
-void DrawPicture(const RenderOptions& options, std::istream& in, std::ostream& out, std::size_t slabBytes) {
+void DrawPicture(const RenderOptions& options, std::istream& in, std::ostream& out, std::size_t slabBytes,
+                 std::ostream* progressLine) {
+  RenderProgress progress(options.Quiet ? nullptr : progressLine);
   engine::Engine& engine = engine::TheEngine();
   engine.Settings.LineColor = options.LineColor;
   engine.Threads = options.Threads;
@@ -58,16 +60,17 @@ void DrawPicture(const RenderOptions& options, std::istream& in, std::ostream& o
     engine.Random.Seed(options.Seed);
     return engine::RunDrawCommand(engine, target, fields.Fields);
   };
-  const std::unique_ptr<PictureJob> job = MakePictureJob(options, draw, slabBytes);
+  const std::unique_ptr<PictureJob> job = MakePictureJob(options, draw, slabBytes, &progress);
+  progress.Pass(Tr("drawing"), 0);
   const engine::DrawStats stats = draw(job->Target());
   if (options.Stats) WriteStats(out, stats, engine.Box);
   if (!options.Output.empty()) job->Write(out, stats.Segments);
 }
 
 int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, std::ostream* progressLine) {
   try {
-    return Run(args, in, out);
+    return Run(args, in, out, progressLine);
   } catch (const UsageError& error) {
     err << ProgramName << ": " << error.what() << '\n'
         << Tr("Try '%s --help' for more information.", {ProgramName}) << '\n';

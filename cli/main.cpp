@@ -1,4 +1,6 @@
 // lsystem-render: draws one figure headlessly as the window's Draw would.
+#include <unistd.h>
+
 #include <clocale>
 #include <iostream>
 #include <string_view>
@@ -24,5 +26,6 @@ int main(int argc, char** argv) {
   std::istream in(&standardInput);
   cli::DescriptorBuffer standardOutput(1);
   std::ostream out(&standardOutput);
-  return cli::RunRenderProgram(args, in, out, std::cerr);
+  // The progress of a long render shows where someone watches.
+  return cli::RunRenderProgram(args, in, out, std::cerr, ::isatty(2) ? &std::cerr : nullptr);
 }
