@@ -11,9 +11,9 @@
 
 namespace engine {
 
-// What the fast walk keeps between the two passes of a Draw (tapes, headings,
-// checkpoints of the measuring pass). Opaque here.
-class FastMemo;
+// What the fast walk keeps for a figure from pass to pass (tapes, headings,
+// effects, threads, checkpoints of the measuring pass). Opaque here.
+class FastState;
 
 struct Engine {
   TurtleState Turtle;
@@ -21,7 +21,7 @@ struct Engine {
   FitBox Box;
   RuleTable Rules;
   rtl::RandomGenerator Random;
-  std::shared_ptr<FastMemo> Memo;
+  std::shared_ptr<FastState> Fast;
   unsigned Threads = 0;  // threads a pass may use; 0: one per processor the affinity mask allows
   // Set by another thread to stop a running pass: every pass looks at it often
   // enough to end within a few milliseconds, then throws rtl::EAbort.

@@ -8,8 +8,7 @@ std::array<std::uint64_t, 6> FastMemo::Key(const Engine& e) {
 }
 
 FastMemo::FastMemo(const Engine& engine, std::string_view text, std::int32_t depth)
-    : text_(text), depth_(depth), program_(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle),
-      effects_(*this, lock_, MaxSummaries) {
+    : text_(text), depth_(depth), program_(engine.Rules, text), turnAngle_(engine.Settings.TurnAngle) {
   for (int l = 0; l < 26; ++l) bodies_[std::size_t(l)] = std::string(engine.Rules.Lookup(char('a' + l)));
   numbers_ = Key(engine);
   const std::int32_t levels = std::max(depth, 0);

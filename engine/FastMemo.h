@@ -1,7 +1,7 @@
-// What the fast walk knows of one pass: the compiled texts, interned
-// headings, step lengths per level, recorded move tapes, checkpoints, the
-// store of expansion effects and each thread's walker of one axis.
-// Walking is the walks' job; this only analyses, records and looks up.
+// What the fast walk knows of one figure: the compiled texts, what each
+// expansion does and how many moves it makes, interned headings, step
+// lengths per level and recorded move tapes. Walking is the walks' job; this
+// only analyses, records and looks up.
 #pragma once
 
 #include <algorithm>
@@ -15,13 +15,10 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/AxisWalker.h"
-#include "engine/ExpansionSummaries.h"
 #include "engine/HeadingTable.h"
 #include "engine/StopCheck.h"
 #include "engine/TokenProgram.h"
-#include "engine/Walker.h"
-#include "engine/WorkerPool.h"
+#include "engine/Frame.h"
 
 namespace engine {
 
@@ -82,32 +79,6 @@ constexpr std::int32_t Unbuilt = -1, Failed = -2;
 // turns but no move, or moves.
 enum : std::uint8_t { DoesNothing = 0, DoesMove = 1, DoesTurnsOnly = 2 };
 
-struct Checkpoint {
-  FrameStack Frames;
-  double X, Y;
-  std::int32_t Id;
-  std::uint64_t Moves, Segments;
-};
-
-// One walk of a parallel measuring pass: the top call, or a group on its own.
-struct TaskRecord {
-  std::vector<Checkpoint> Checkpoints;
-  std::uint64_t Moves = 0, Segments = 0;
-  bool Main = false;
-  double EndX = 0, EndY = 0;
-  std::int32_t EndId = 0;
-};
-
-// What the last complete measuring pass left for the drawing pass: where to
-// split it over threads. Written by the measuring pass only.
-struct MeasuredPass {
-  std::vector<TaskRecord> Tasks;  // checkpoints of the last complete measuring pass
-  bool CheckpointsValid = false;
-  bool Spawned = false;           // whether that pass split off large groups
-  double SpawnMoves = MinSpawnMoves;
-  std::uint64_t CheckpointSpacing = MaxCheckpointSpacing;
-};
-
 class FastMemo {
  public:
   FastMemo(const Engine& engine, std::string_view text, std::int32_t depth);
@@ -140,17 +111,6 @@ class FastMemo {
   // Moves and drawn moves of the expansion of a letter at a depth, saturated; by Slot.
   std::uint64_t ExpansionMoves(std::size_t slot) const { return exactMoves_[slot]; }
   std::uint64_t ExpansionSegments(std::size_t slot) const { return exactSegments_[slot]; }
-  // The walker of one axis for a thread of the pass (0: the engine's own),
-  // over the one store of expansion effects; kept from pass to pass. Made
-  // before threads start: MakeAxisWalkers(n) makes n of them.
-  AxisWalker& AxisWalkerOf(std::size_t thread) { return *axisWalkers_[thread]; }
-  friend AxisWalker& AxesOf(FastMemo& memo, std::size_t thread) {
-    memo.MakeAxisWalkers(thread + 1);
-    return memo.AxisWalkerOf(thread);
-  }
-  void MakeAxisWalkers(std::size_t count) {
-    while (axisWalkers_.size() < count) axisWalkers_.push_back(std::make_unique<AxisWalker>(*this, effects_));
-  }
   // Held around TapeFor and HeadingTable::Turn by walks that build while
   // other threads walk: the tables only grow, and never move what they hold.
   std::mutex& Lock() { return lock_; }
@@ -182,13 +142,6 @@ class FastMemo {
   template <typename Sink>
   bool ReadBody(int letter, std::int32_t depth, std::int32_t id, Sink& sink, std::int32_t& exit);
 
-  // Threads kept for noisy passes in order, made on first use with that many.
-  WorkerPool& Pool(std::size_t threads) {
-    if (!pool_ || pool_->Threads() != threads) pool_ = std::make_unique<WorkerPool>(threads - 1);
-    return *pool_;
-  }
-
-  MeasuredPass Measured;
   // Set when a walk passed over turns that no move follows: the pass's final
   // heading is then not the interpreter's (nothing drawn depends on it).
   mutable std::atomic<bool> TurnsLeftOut{false};
@@ -236,9 +189,6 @@ class FastMemo {
   std::vector<double> turns_;            // turn tokens per letter and depth, at most
   double turnSize_ = 0;                  // the largest change of heading one turn token makes
   std::mutex lock_;
-  ExpansionSummaries effects_;
-  std::vector<std::unique_ptr<AxisWalker>> axisWalkers_;
-  std::unique_ptr<WorkerPool> pool_;
 };
 
 template <typename Sink>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/FastMemo.h"
+#include "engine/FastState.h"
 #include "engine/FastWalk.h"
 #include "engine/PassDrivers.h"
 #include "engine/PassPlan.h"
@@ -26,14 +27,14 @@ namespace {
 // headings and steps from the tapes, their sines and random numbers taken
 // move by move.
 template <WalkMode M>
-PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                        const DirectRaster& fit, bool noisy, bool expansions, std::size_t aheadThreads = 0) {
-  WalkStart start = PassStart(engine, memo, depth, id);
+  WalkStart start = PassStart(engine, fast.Memo, depth, id);
   start.Noisy = noisy;
   start.Raster = fit;
-  if (noisy && aheadThreads > 1) start.Pool = &memo.Pool(aheadThreads);
-  if (expansions) start.Axes = &AxesOf(memo, 0);
-  FastWalk<M> walk(engine, target, memo, true, true, std::move(start));
+  if (noisy && aheadThreads > 1) start.Pool = &fast.Pool(aheadThreads);
+  if (expansions) start.Axes = &fast.AxesOf(0);
+  FastWalk<M> walk(engine, target, fast, true, true, std::move(start));
   try {
     walk.Run();
   } catch (...) {
@@ -46,40 +47,40 @@ PassCounts WalkInOrder(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   return {walk.Moves, walk.Segments};
 }
 
-PassCounts WalkerPass(Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth, bool measureOnly,
+PassCounts WalkerPass(Engine& engine, DrawTarget& target, const FastState& fast, std::int32_t depth, bool measureOnly,
                       const DirectRaster* fit) {
   // Expansions that change nothing are passed over where the steps are finite.
   SkipTable skip;
-  if (memo.StepsFinite() && depth > 0) skip.Memo = &memo;
-  FrameStack frames = StartFrames(memo, depth);
-  return Walker(engine, target, measureOnly, skip, fit).Run(memo.Program(), frames);
+  if (fast.Memo.StepsFinite() && depth > 0) skip.Memo = &fast.Memo;
+  FrameStack frames = StartFrames(fast.Memo, depth);
+  return Walker(engine, target, measureOnly, skip, fit).Run(fast.Memo.Program(), frames);
 }
 
 // Measuring in order over the tapes, with checkpoints for the drawing pass.
-PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                         bool expansions) {
-  memo.Measured.Tasks.clear();
-  WalkStart start = PassStart(engine, memo, depth, id);
+  fast.Measured.Tasks.clear();
+  WalkStart start = PassStart(engine, fast.Memo, depth, id);
   start.TakeCheckpoints = true;
-  if (expansions) start.Axes = &AxesOf(memo, 0);
-  FastWalk<WalkMode::Measure> walk(engine, target, memo, true, true, std::move(start));
+  if (expansions) start.Axes = &fast.AxesOf(0);
+  FastWalk<WalkMode::Measure> walk(engine, target, fast, true, true, std::move(start));
   walk.Run();
   engine.Box = walk.Box;
   walk.Publish(0, 2 * walk.Moves);
-  memo.Measured.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
-  memo.Measured.Spawned = false;
-  memo.Measured.CheckpointsValid = !walk.HandedOver();
+  fast.Measured.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
+  fast.Measured.Spawned = false;
+  fast.Measured.CheckpointsValid = !walk.HandedOver();
   return {walk.Moves, walk.Segments};
 }
 
 // Before a measuring pass: checkpoints and tasks in proportion to its size.
-void PlanMeasuring(FastMemo& memo, std::int32_t depth) {
-  memo.Measured.CheckpointsValid = false;
-  memo.Measured.Tasks.clear();
-  const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
-  const double size = memo.TextBound(base, memo.Program().End(TokenProgram::AxiomText), depth, 1e300);
-  memo.Measured.SpawnMoves = std::max(size / SpawnShare, MinSpawnMoves);
-  memo.Measured.CheckpointSpacing = std::uint64_t(
+void PlanMeasuring(FastState& fast, std::int32_t depth) {
+  fast.Measured.CheckpointsValid = false;
+  fast.Measured.Tasks.clear();
+  const std::uint32_t base = fast.Memo.Program().Begin(TokenProgram::AxiomText);
+  const double size = fast.Memo.TextBound(base, fast.Memo.Program().End(TokenProgram::AxiomText), depth, 1e300);
+  fast.Measured.SpawnMoves = std::max(size / SpawnShare, MinSpawnMoves);
+  fast.Measured.CheckpointSpacing = std::uint64_t(
       std::clamp(size / CheckpointShare, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
 }
 
@@ -92,7 +93,7 @@ struct PassSetup {
 };
 
 // Runs the plan's choice; false only where a threaded path could not finish exactly.
-bool RunPath(const PassChoice& choice, Engine& engine, DrawTarget& target, FastMemo& memo, const PassSetup& p,
+bool RunPath(const PassChoice& choice, Engine& engine, DrawTarget& target, FastState& fast, const PassSetup& p,
              PassCounts& counts) {
   const DirectRaster* fit = p.Direct ? &p.Raster : nullptr;
   const std::size_t threads = choice.Threads;
@@ -100,57 +101,57 @@ bool RunPath(const PassChoice& choice, Engine& engine, DrawTarget& target, FastM
   switch (choice.Path) {
     case PassPath::Walker:
       // Walker sets no stamps: their segments then go through the target.
-      counts = WalkerPass(engine, target, memo, p.Depth, p.MeasureOnly, p.Raster.Stamps ? nullptr : fit);
+      counts = WalkerPass(engine, target, fast, p.Depth, p.MeasureOnly, p.Raster.Stamps ? nullptr : fit);
       return true;
     case PassPath::NoisyThreads:
-      return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, threads, true, counts);
+      return TasksInParallel(engine, target, fast, p.Depth, p.Id, p.MeasureOnly, fit, threads, true, counts);
     case PassPath::ExpansionTasks:
-      return TasksInParallel(engine, target, memo, p.Depth, p.Id, p.MeasureOnly, fit, threads, false, counts);
+      return TasksInParallel(engine, target, fast, p.Depth, p.Id, p.MeasureOnly, fit, threads, false, counts);
     case PassPath::NoisyTapes:
-      counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, memo, p.Depth, p.Id, p.Raster, true,
+      counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, fast, p.Depth, p.Id, p.Raster, true,
                                                               false, threads)
-                             : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, true,
+                             : WalkInOrder<WalkMode::Direct>(engine, target, fast, p.Depth, p.Id, p.Raster, true,
                                                              false, threads);
       return true;
     case PassPath::MeasureThreads:
-      return MeasureInParallel(engine, target, memo, p.Depth, p.Id, threads, counts);
+      return MeasureInParallel(engine, target, fast, p.Depth, p.Id, threads, counts);
     case PassPath::MeasureTapes:
-      counts = MeasureTapes(engine, target, memo, p.Depth, p.Id, expansions);
+      counts = MeasureTapes(engine, target, fast, p.Depth, p.Id, expansions);
       return true;
     case PassPath::CallbackTapes:
-      counts = WalkInOrder<WalkMode::Callback>(engine, target, memo, p.Depth, p.Id, p.Raster, false, false);
+      counts = WalkInOrder<WalkMode::Callback>(engine, target, fast, p.Depth, p.Id, p.Raster, false, false);
       return true;
     case PassPath::DrawThreads:
-      return DrawInParallel(engine, target, memo, p.Raster, threads, expansions, counts);
+      return DrawInParallel(engine, target, fast, p.Raster, threads, expansions, counts);
     case PassPath::DrawTapes:
       counts = p.Raster.Stamps
-                   ? WalkInOrder<WalkMode::Stamp>(engine, target, memo, p.Depth, p.Id, p.Raster, false, expansions)
-                   : WalkInOrder<WalkMode::Direct>(engine, target, memo, p.Depth, p.Id, p.Raster, false, expansions);
+                   ? WalkInOrder<WalkMode::Stamp>(engine, target, fast, p.Depth, p.Id, p.Raster, false, expansions)
+                   : WalkInOrder<WalkMode::Direct>(engine, target, fast, p.Depth, p.Id, p.Raster, false, expansions);
       return true;
   }
   return false;
 }
 
-std::uint64_t MeasuredMoves(const FastMemo& memo) {
+std::uint64_t MeasuredMoves(const FastState& fast) {
   std::uint64_t moves = 0;
-  for (const TaskRecord& task : memo.Measured.Tasks) moves += task.Moves;
+  for (const TaskRecord& task : fast.Measured.Tasks) moves += task.Moves;
   return moves;
 }
 
 // The target's stamps (the first segment of each pixel) where the drawing pass
 // may set them itself: mode 0 without noise, whose segments are counted in order,
 // on threads too.
-StampGrid StampsFor(const Engine& engine, DrawTarget& target, const FastMemo& memo) {
-  if (!FastTurtle::Applies(engine) || !memo.StepsFinite() || engine.Settings.DrawMode == 1) return {};
+StampGrid StampsFor(const Engine& engine, DrawTarget& target, const FastState& fast) {
+  if (!FastTurtle::Applies(engine) || !fast.Memo.StepsFinite() || engine.Settings.DrawMode == 1) return {};
   return target.DirectStamps();
 }
 
 // The fit of a drawing pass that sets the target's pixels (or stamps) itself:
 // where the target allows it and the geometry cannot raise; else none, and
 // each segment goes through PlotSegment.
-DirectRaster DirectFit(const Engine& engine, DrawTarget& target, const FastMemo& memo, bool& direct) {
+DirectRaster DirectFit(const Engine& engine, DrawTarget& target, const FastState& fast, bool& direct) {
   rtl::Bitmap8* bitmap = target.DirectBitmap();
-  const StampGrid stamps = StampsFor(engine, target, memo);
+  const StampGrid stamps = StampsFor(engine, target, fast);
   const FitBox& box = engine.Box;
   const double width = static_cast<double>(static_cast<long double>(box.MaxX) - box.MinX);
   const double height = static_cast<double>(static_cast<long double>(box.MaxY) - box.MinY);
@@ -173,49 +174,49 @@ DirectRaster DirectFit(const Engine& engine, DrawTarget& target, const FastMemo&
 }
 
 // What the pass plan chooses from.
-PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastMemo& memo, std::int32_t depth,
+PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastState& fast, std::int32_t depth,
                   bool measureOnly, bool direct, const DirectRaster& fit) {
   PassFacts facts;
   facts.MeasureOnly = measureOnly;
-  facts.StepsFinite = memo.StepsFinite();
+  facts.StepsFinite = fast.Memo.StepsFinite();
   facts.Noisy = !FastTurtle::Applies(engine);
   facts.NoiseFinite = std::isfinite(engine.Settings.Noise);
   facts.Direct = direct;
-  const std::uint32_t base = memo.Program().Begin(TokenProgram::AxiomText);
+  const std::uint32_t base = fast.Memo.Program().Begin(TokenProgram::AxiomText);
   // The measuring pass's count where it left one, else every move of the text.
-  facts.Moves = measureOnly || facts.Noisy || memo.Measured.Tasks.empty()
-                    ? memo.TextMoves(base, memo.Program().End(TokenProgram::AxiomText), depth)
-                    : MeasuredMoves(memo);
+  facts.Moves = measureOnly || facts.Noisy || fast.Measured.Tasks.empty()
+                    ? fast.Memo.TextMoves(base, fast.Memo.Program().End(TokenProgram::AxiomText), depth)
+                    : MeasuredMoves(fast);
   std::size_t chunks = 0;
-  for (const TaskRecord& task : memo.Measured.Tasks) chunks += task.Checkpoints.size();
-  facts.Checkpoints = memo.Measured.CheckpointsValid && fit.Width > 0 && chunks >= 2;
+  for (const TaskRecord& task : fast.Measured.Tasks) chunks += task.Checkpoints.size();
+  facts.Checkpoints = fast.Measured.CheckpointsValid && fit.Width > 0 && chunks >= 2;
   facts.Cores = ThreadCount(engine);
   facts.MaskPixels = measureOnly ? 0 : std::size_t(fit.Width) * std::size_t(fit.Height);
   facts.Expansions = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth);
-  facts.Stamps = StampsFor(engine, target, memo).Stamps != nullptr;
-  facts.HeadingsRepeat = !memo.Headings().Full();
-  facts.Groups = std::any_of(memo.Program().Tokens().begin(), memo.Program().Tokens().end(),
+  facts.Stamps = StampsFor(engine, target, fast).Stamps != nullptr;
+  facts.HeadingsRepeat = !fast.Memo.Headings().Full();
+  facts.Groups = std::any_of(fast.Memo.Program().Tokens().begin(), fast.Memo.Program().Tokens().end(),
                              [](const Token& t) { return t.Kind == TokenKind::Open; });
   return facts;
 }
 
 // One pass once the memo matches the pass: its facts, the plan, the path.
-PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, bool measureOnly,
+PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, bool measureOnly,
                      std::optional<PassPath> wanted) {
   bool direct = false;
-  const DirectRaster fit = measureOnly ? DirectRaster{} : DirectFit(engine, target, memo, direct);
-  const PassFacts facts = FactsOf(engine, target, memo, depth, measureOnly, direct, fit);
+  const DirectRaster fit = measureOnly ? DirectRaster{} : DirectFit(engine, target, fast, direct);
+  const PassFacts facts = FactsOf(engine, target, fast, depth, measureOnly, direct, fit);
   PassChoice choice = wanted ? ForcedPath(*wanted, facts) : ChoosePath(facts);
 
-  if (measureOnly) PlanMeasuring(memo, depth);
+  if (measureOnly) PlanMeasuring(fast, depth);
   // The drawing pass of noise takes other random numbers than any checkpoint.
   if (facts.Noisy) {
-    memo.Measured.CheckpointsValid = false;
-    memo.Measured.Tasks.clear();
+    fast.Measured.CheckpointsValid = false;
+    fast.Measured.Tasks.clear();
   }
-  const PassSetup setup{depth, measureOnly, memo.Headings().Intern(engine.Turtle.Heading, true), direct, fit};
+  const PassSetup setup{depth, measureOnly, fast.Memo.Headings().Intern(engine.Turtle.Heading, true), direct, fit};
   PassCounts counts;
-  while (!RunPath(choice, engine, target, memo, setup, counts)) choice = InOrder(facts);
+  while (!RunPath(choice, engine, target, fast, setup, counts)) choice = InOrder(facts);
   counts.Path = choice.Path;
   return counts;
 }
@@ -232,15 +233,15 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
     FrameStack frames{CallFrame(program, TokenProgram::AxiomText, depth)};
     return Walker(engine, target, measureOnly).Run(program, frames);
   }
-  if (!engine.Memo || !engine.Memo->Matches(engine, text, depth)) {
-    engine.Memo = std::make_shared<FastMemo>(engine, text, depth);
+  if (!engine.Fast || !engine.Fast->Memo.Matches(engine, text, depth)) {
+    engine.Fast = std::make_shared<FastState>(engine, text, depth);
   }
-  FastMemo& memo = *engine.Memo;
-  memo.Stop = engine.Stop;
-  memo.TurnsLeftOut = false;
-  PassCounts counts = RunOnMemo(engine, target, memo, depth, measureOnly, path);
-  counts.TurnsLeftOut = memo.TurnsLeftOut;
-  counts.FreshSines = memo.Headings().Full();
+  FastState& fast = *engine.Fast;
+  fast.Memo.Stop = engine.Stop;
+  fast.Memo.TurnsLeftOut = false;
+  PassCounts counts = RunOnMemo(engine, target, fast, depth, measureOnly, path);
+  counts.TurnsLeftOut = fast.Memo.TurnsLeftOut;
+  counts.FreshSines = fast.Memo.Headings().Full();
   return counts;
 }
 

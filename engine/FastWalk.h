@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/ExpansionSummaries.h"
 #include "engine/FastMemo.h"
+#include "engine/FastState.h"
 #include "engine/HeadingTable.h"
 #include "engine/Plot.h"
 #include "engine/StopCheck.h"
@@ -91,13 +92,13 @@ class FastWalk {
   // exact: in order on the engine's own state, raising errors where the
   // interpreter does; otherwise a part of a parallel pass that gives up with
   // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
-  FastWalk(Engine& engine, DrawTarget& target, FastMemo& memo, bool exact, bool build, WalkStart start)
+  FastWalk(Engine& engine, DrawTarget& target, FastState& fast, bool exact, bool build, WalkStart start)
       : Frames(std::move(start.Frames)), X(start.X), Y(start.Y), Id(start.Id), Moves(start.Moves),
         Segments(start.Segments), Box(start.Box), StartRandom(start.StartRandom), StopAt(start.StopAt),
         TakeCheckpoints(start.TakeCheckpoints), Raster(start.Raster), Groups(start.Groups), Queue(start.Queue),
         Noisy(start.Noisy), Spread(start.Spread), Random(start.Random), Pool(start.Pool), engine_(engine),
-        target_(target), memo_(memo), exact_(exact), build_(build), locked_(build && !exact),
-        tokens_(memo.Program().Tokens()), stop_(engine.Stop), axes_(M == WalkMode::Callback ? nullptr : start.Axes) {}
+        target_(target), fast_(fast), memo_(fast.Memo), exact_(exact), build_(build), locked_(build && !exact),
+        tokens_(fast.Memo.Program().Tokens()), stop_(engine.Stop), axes_(M == WalkMode::Callback ? nullptr : start.Axes) {}
 
   // What the walk does as it goes: where it stands and what it has done.
   FrameStack Frames;
@@ -189,8 +190,8 @@ class FastWalk {
           f.Pos = std::min(t.A + 1, f.End);
           f.Count = 0;
           if (Groups != Spawn::Walk && Frames.size() < MaxSpawnFrames &&
-              memo_.TextBound(group.Base + group.Pos, group.Base + close, group.Depth, memo_.Measured.SpawnMoves) >=
-                  memo_.Measured.SpawnMoves) {
+              memo_.TextBound(group.Base + group.Pos, group.Base + close, group.Depth, fast_.Measured.SpawnMoves) >=
+                  fast_.Measured.SpawnMoves) {
             // With noise the walk goes on with the random numbers after the
             // group's: its exact move count says how many.
             const std::uint64_t moves =
@@ -460,6 +461,7 @@ class FastWalk {
 
   Engine& engine_;
   DrawTarget& target_;
+  FastState& fast_;
   FastMemo& memo_;
   bool exact_, build_, locked_;
   const std::vector<Token>& tokens_;
@@ -479,7 +481,7 @@ class FastWalk {
   bool handedOver_ = false;
   double plainHeading_ = 0;
   std::uint64_t nextCheckpoint_ = 0;
-  std::uint64_t spacing_ = memo_.Measured.CheckpointSpacing;
+  std::uint64_t spacing_ = fast_.Measured.CheckpointSpacing;
 };
 
 inline FrameStack StartFrames(const FastMemo& memo, std::int32_t depth) {

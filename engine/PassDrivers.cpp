@@ -77,15 +77,15 @@ namespace {
 // this one; work(t) is thread t's share, with its own mask. Where fewer
 // threads could start, shares run one after another.
 template <typename Work>
-void RunShares(FastMemo& memo, std::size_t count, Work& work) {
-  memo.Pool(count).Run(count, [&](std::size_t share) { work(share); });
+void RunShares(FastState& fast, std::size_t count, Work& work) {
+  fast.Pool(count).Run(count, [&](std::size_t share) { work(share); });
 }
 
 // Runs the main task and the queued ones on up to threads threads until the
 // queue is empty; a task that throws marks the pass as failed, and the tasks
 // queued after it are passed over.
 template <typename RunTask>
-void RunQueued(FastMemo& memo, TaskQueue<TaskStart>& queue, std::size_t threads, std::atomic<bool>& failed,
+void RunQueued(FastState& fast, TaskQueue<TaskStart>& queue, std::size_t threads, std::atomic<bool>& failed,
                RunTask& runTask) {
   auto work = [&](std::size_t thread) {
     // Share 0 is taken first: the main walk starts before anyone waits for tasks.
@@ -108,7 +108,7 @@ void RunQueued(FastMemo& memo, TaskQueue<TaskStart>& queue, std::size_t threads,
     }
   };
   queue.Starting();  // the main walk counts as running until it ends
-  RunShares(memo, threads, work);
+  RunShares(fast, threads, work);
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void RunQueued(FastMemo& memo, TaskQueue<TaskStart>& queue, std::size_t threads,
 // The measuring pass on several threads: large groups become tasks of their
 // own. Every task records its checkpoints for the drawing pass. False when
 // some task could not go on exactly (the caller then measures in order).
-bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+bool MeasureInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                        std::size_t threads, PassCounts& counts) {
   TaskQueue<TaskStart> queue;
   std::mutex recordsLock;
@@ -124,18 +124,18 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
   std::vector<FitBox> boxes;
   std::atomic<bool> failed{false};
   auto runTask = [&](const TaskStart& start, bool main, std::size_t) {
-    WalkStart from = main ? PassStart(engine, memo, depth, id) : GroupStart(engine, start);
+    WalkStart from = main ? PassStart(engine, fast.Memo, depth, id) : GroupStart(engine, start);
     from.TakeCheckpoints = true;
     from.Groups = Spawn::Enqueue;
     from.Queue = &queue;
-    FastWalk<WalkMode::Measure> walk(engine, target, memo, false, true, std::move(from));
+    FastWalk<WalkMode::Measure> walk(engine, target, fast, false, true, std::move(from));
     if (walk.Run() != Outcome::Finished) throw ChunkAbort();
     TaskRecord record{std::move(walk.Checkpoints), walk.Moves, walk.Segments, main, walk.X, walk.Y, walk.Id};
     std::lock_guard<std::mutex> lock(recordsLock);
     records.push_back(std::move(record));
     boxes.push_back(walk.Box);
   };
-  RunQueued(memo, queue, threads, failed, runTask);
+  RunQueued(fast, queue, threads, failed, runTask);
   ThrowIfStopped(engine.Stop);  // a stopped worker gives up like a failed one
   if (failed) return false;
   FitBox box = engine.Box;
@@ -148,11 +148,11 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
     if (records[i].Main) main = &records[i];
   }
   engine.Box = box;
-  engine.Turtle = {main->EndX, main->EndY, memo.Headings().Value(main->EndId), memo.StepTable()[0]};
+  engine.Turtle = {main->EndX, main->EndY, fast.Memo.Headings().Value(main->EndId), fast.Memo.StepTable()[0]};
   engine.Random.Skip(2 * counts.Moves);
-  memo.Measured.Tasks = std::move(records);
-  memo.Measured.Spawned = true;
-  memo.Measured.CheckpointsValid = true;
+  fast.Measured.Tasks = std::move(records);
+  fast.Measured.Spawned = true;
+  fast.Measured.CheckpointsValid = true;
   return true;
 }
 
@@ -162,7 +162,7 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::
 // each passes over whole expansions with its thread's walker. False when some
 // task could not go on exactly (the caller then runs the pass in order).
 template <WalkMode M>
-bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+bool TasksInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                      const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts) {
   TaskQueue<TaskStart> queue;
   const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
@@ -172,11 +172,11 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
   PassCounts sum;
   TaskStart end{};
   std::atomic<bool> failed{false};
-  if (!noisy) memo.MakeAxisWalkers(threads);
+  if (!noisy) fast.MakeAxisWalkers(threads);
   auto runTask = [&](const TaskStart& start, bool main, std::size_t thread) {
-    WalkStart from = main ? PassStart(engine, memo, depth, id) : GroupStart(engine, start);
+    WalkStart from = main ? PassStart(engine, fast.Memo, depth, id) : GroupStart(engine, start);
     from.Noisy = noisy;
-    if (!noisy) from.Axes = &memo.AxisWalkerOf(thread);
+    if (!noisy) from.Axes = &fast.AxisWalkerOf(thread);
     if (fit) {
       from.Raster = *fit;
       from.Raster.Pixels = masks[thread].data();
@@ -184,7 +184,7 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     }
     from.Groups = Spawn::Enqueue;
     from.Queue = &queue;
-    FastWalk<M> walk(engine, target, memo, false, true, std::move(from));
+    FastWalk<M> walk(engine, target, fast, false, true, std::move(from));
     if (walk.Run() != Outcome::Finished) throw ChunkAbort();
     std::lock_guard<std::mutex> lock(resultLock);
     sum.Moves += walk.Moves;
@@ -192,7 +192,7 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     MergeBox(box, walk.Box);
     if (main) end = {{}, walk.X, walk.Y, walk.Id, walk.Random};
   };
-  RunQueued(memo, queue, threads, failed, runTask);
+  RunQueued(fast, queue, threads, failed, runTask);
   ThrowIfStoppedKeepingMasks(engine, target, masks, fit);  // a stopped worker gives up like a failed one
   if (failed) return false;
   if constexpr (M == WalkMode::Measure) engine.Box = box;
@@ -200,18 +200,18 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::in
     if (sum.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
     MergeMasks(engine.Stop, masks, *fit);
   }
-  engine.Turtle = {end.X, end.Y, memo.Headings().Value(end.Id), memo.StepTable()[0]};
+  engine.Turtle = {end.X, end.Y, fast.Memo.Headings().Value(end.Id), fast.Memo.StepTable()[0]};
   if (noisy) engine.Random = end.Random;
   else engine.Random.Skip(2 * sum.Moves);
   counts = sum;
   return true;
 }
 
-bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+bool TasksInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                      bool measureOnly, const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts) {
   return measureOnly
-             ? TasksInParallel<WalkMode::Measure>(engine, target, memo, depth, id, nullptr, threads, noisy, counts)
-             : TasksInParallel<WalkMode::Direct>(engine, target, memo, depth, id, fit, threads, noisy, counts);
+             ? TasksInParallel<WalkMode::Measure>(engine, target, fast, depth, id, nullptr, threads, noisy, counts)
+             : TasksInParallel<WalkMode::Direct>(engine, target, fast, depth, id, fit, threads, noisy, counts);
 }
 
 namespace {
@@ -220,7 +220,7 @@ namespace {
 // checkpoints; each thread sets pixels (or, M Stamp, the first segments) in its
 // own mask. False when it could not finish exactly (the caller then draws in order).
 template <WalkMode M>
-bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit, std::size_t threads,
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const DirectRaster& fit, std::size_t threads,
                     bool expansions, PassCounts& counts) {
   using Cell = std::conditional_t<M == WalkMode::Stamp, std::uint64_t, std::uint8_t>;
   struct Chunk {
@@ -228,19 +228,19 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Di
     std::size_t Index;
   };
   std::vector<Chunk> chunks;
-  for (const TaskRecord& task : memo.Measured.Tasks)
+  for (const TaskRecord& task : fast.Measured.Tasks)
     for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
   const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
   std::vector<std::vector<Cell>> masks(threads, std::vector<Cell>(pixels, sizeof(Cell) == 1 ? 0 : UINT64_MAX));
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
-  const Spawn groups = memo.Measured.Spawned ? Spawn::Skip : Spawn::Walk;
+  const Spawn groups = fast.Measured.Spawned ? Spawn::Skip : Spawn::Walk;
   struct End {
     double X, Y;
     std::int32_t Id;
   };
   End last{};
-  if (expansions) memo.MakeAxisWalkers(threads);  // made before the threads start
+  if (expansions) fast.MakeAxisWalkers(threads);  // made before the threads start
   auto work = [&](std::size_t thread) {
     try {
       for (std::size_t c = next++; c < chunks.size() && !failed; c = next++) {
@@ -261,8 +261,8 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Di
         if constexpr (M == WalkMode::Stamp) start.Raster.Stamps = masks[thread].data();
         else start.Raster.Pixels = masks[thread].data();
         start.Raster.Value = 1;
-        if (expansions) start.Axes = &memo.AxisWalkerOf(thread);
-        FastWalk<M> walk(engine, target, memo, false, expansions, std::move(start));
+        if (expansions) start.Axes = &fast.AxisWalkerOf(thread);
+        FastWalk<M> walk(engine, target, fast, false, expansions, std::move(start));
         const Outcome outcome = walk.Run();
         const std::uint64_t segments = final ? task.Segments : task.Checkpoints[k + 1].Segments;
         if (outcome != (final ? Outcome::Finished : Outcome::Stopped) || walk.Segments != segments) failed = true;
@@ -272,27 +272,27 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const Di
       failed = true;
     }
   };
-  RunShares(memo, threads, work);
+  RunShares(fast, threads, work);
   ThrowIfStoppedKeepingMasks(engine, target, masks, &fit);  // a stopped worker gives up like a failed one
   if (failed) return false;
   counts = {};
-  for (const TaskRecord& task : memo.Measured.Tasks) {
+  for (const TaskRecord& task : fast.Measured.Tasks) {
     counts.Moves += task.Moves;
     counts.Segments += task.Segments;
   }
   if (counts.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
   MergeMasks(engine.Stop, masks, fit);
-  engine.Turtle = {last.X, last.Y, memo.Headings().Value(last.Id), memo.StepTable()[0]};
+  engine.Turtle = {last.X, last.Y, fast.Memo.Headings().Value(last.Id), fast.Memo.StepTable()[0]};
   engine.Random.Skip(2 * counts.Moves);
   return true;
 }
 
 }  // namespace
 
-bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit, std::size_t threads,
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const DirectRaster& fit, std::size_t threads,
                     bool expansions, PassCounts& counts) {
-  return fit.Stamps ? DrawInParallel<WalkMode::Stamp>(engine, target, memo, fit, threads, expansions, counts)
-                    : DrawInParallel<WalkMode::Direct>(engine, target, memo, fit, threads, expansions, counts);
+  return fit.Stamps ? DrawInParallel<WalkMode::Stamp>(engine, target, fast, fit, threads, expansions, counts)
+                    : DrawInParallel<WalkMode::Direct>(engine, target, fast, fit, threads, expansions, counts);
 }
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 
 #include "engine/DrawTarget.h"
 #include "engine/Engine.h"
-#include "engine/FastMemo.h"
+#include "engine/FastState.h"
 #include "engine/Turtle.h"
 #include "engine/Walker.h"
 
@@ -19,13 +19,13 @@ namespace engine {
 // The engine's thread count, or one per processor this process may run on.
 std::size_t ThreadCount(const Engine& engine);
 
-bool MeasureInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+bool MeasureInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                        std::size_t threads, PassCounts& counts);
 // expansions: each chunk passes over whole expansions (its walks then build
 // tapes and effects under the memo's lock).
-bool DrawInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, const DirectRaster& fit,
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const DirectRaster& fit,
                     std::size_t threads, bool expansions, PassCounts& counts);
-bool TasksInParallel(Engine& engine, DrawTarget& target, FastMemo& memo, std::int32_t depth, std::int32_t id,
+bool TasksInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                      bool measureOnly, const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts);
 
 }  // namespace engine

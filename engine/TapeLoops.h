@@ -1,8 +1,7 @@
 // The loops that replay recorded tapes: measuring, setting pixels, with noise,
-// and through the target. Included by FastWalk.h only; each names its bench row.
+// and through the target. Included at the end of FastWalk.h only, which
+// declares what they use; each names its bench row.
 #pragma once
-
-#include "engine/FastWalk.h"
 
 namespace engine {
 

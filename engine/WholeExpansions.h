@@ -1,9 +1,8 @@
 // The walk's passing over whole expansions: their effects on both axes where
 // they hold, one axis walked alone where it crosses a binade, and, drawing,
-// the test that nothing they draw is new. Included by FastWalk.h only.
+// the test that nothing they draw is new. Included at the end of FastWalk.h
+// only, which declares what it uses.
 #pragma once
-
-#include "engine/FastWalk.h"
 
 namespace engine {
 
