@@ -1,6 +1,12 @@
 // lsystem-picture-bench: times the renderer's animation of the default figure
 // (depth 10, 400 × 400, 100 frames) against the still Draw of the same figure,
-// in the same run, on all cores and on one, and the Cairo still pictures.
+// in the same run, on all cores and on one, and the Cairo still pictures; then
+// the print-size pictures at 16384² and (with --deep) the antialiased
+// animation at depth 12, each a renderer process of its own, with its peak
+// memory.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,10 +59,86 @@ void Row(const char* name, const Timing& t, const Timing* still) {
   else std::printf(" %6s |\n", "");
 }
 
+// A whole run of the renderer beside this program, as a user starts it.
+struct Process {
+  double Seconds = 0;
+  double PeakMb = 0;
+};
+
+Process Spawn(const std::vector<std::string>& args) {
+  const std::string renderer = (fs::read_symlink("/proc/self/exe").parent_path() / "../cli/lsystem-render").string();
+  std::vector<char*> argv{const_cast<char*>(renderer.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, renderer.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "lsystem-picture-bench: cannot start %s\n", renderer.c_str());
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "lsystem-picture-bench: the renderer failed\n");
+    std::exit(1);
+  }
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss / 1024.0};
+}
+
+Process BestProcess(int runs, const std::vector<std::string>& args) {
+  Process best{1e300, 0};
+  for (int i = 0; i < runs; ++i) {
+    const Process p = Spawn(args);
+    best = {std::min(best.Seconds, p.Seconds), std::max(best.PeakMb, p.PeakMb)};
+  }
+  return best;
+}
+
+void ProcessRow(const char* name, const Process& p, const Process* base) {
+  std::printf("| %-52s | %8.2f | %8.1f |", name, p.Seconds, p.PeakMb);
+  if (base) std::printf(" %6.2f |\n", p.Seconds / base->Seconds);
+  else std::printf(" %6s |\n", "");
+}
+
+// The print-size targets: the antialiased poster against the aliased
+// one, on all cores and on one, the memory of each type at 16384², and with
+// deep the antialiased animation against its still picture.
+void PrintSizeRows(int runs, const fs::path& dir, bool deep) {
+  std::printf("\n| %-52s | %8s | %8s | %6s |\n|%s|%s|%s|%s|\n", "whole runs (default figure)", "wall s", "peak MB",
+              "x base", std::string(54, '-').c_str(), std::string(10, '-').c_str(), std::string(10, '-').c_str(),
+              std::string(8, '-').c_str());
+  const std::string png = (dir / "poster.png").string(), bmp = (dir / "poster.bmp").string();
+  const std::vector<std::string> poster = {"--size", "16384", "--depth", "10"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = poster;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Process aliased = BestProcess(runs, with({"-o", png}));
+  ProcessRow("16384, depth 10, aliased PNG, all cores", aliased, nullptr);
+  ProcessRow("16384, depth 10, aliased BMP, all cores", BestProcess(runs, with({"-o", bmp})), &aliased);
+  ProcessRow("16384, depth 10, antialiased PNG, all cores", BestProcess(runs, with({"--antialias", "-o", png})),
+             &aliased);
+  ProcessRow("16384, depth 10, antialiased PNG, one thread",
+             BestProcess(1, with({"--antialias", "--threads", "1", "-o", png})), &aliased);
+  if (!deep) return;
+  const std::string still = (dir / "deep.png").string(), animation = (dir / "deep.webp").string();
+  const Process s = BestProcess(1, {"--depth", "12", "--antialias", "-o", still});
+  ProcessRow("depth 12 antialiased still, 400, all cores", s, nullptr);
+  ProcessRow("depth 12 antialiased animation of 100 frames",
+             BestProcess(1, {"--depth", "12", "--antialias", "--animate", "100", "-o", animation}), &s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 && std::string(argv[1]) == "--quick" ? 1 : 5;
+  bool quick = false, deep = false;
+  for (int i = 1; i < argc; ++i) {
+    quick = quick || std::string(argv[i]) == "--quick";
+    deep = deep || std::string(argv[i]) == "--deep";
+  }
+  const int runs = quick ? 1 : 5;
   const fs::path dir = fs::temp_directory_path() / ("lsystem-picture-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string still = (dir / "still.png").string(), animation = (dir / "drawing.webp").string();
@@ -78,6 +160,7 @@ int main(int argc, char** argv) {
   Row("depth 7 antialiased PNG, width 1.5", Best(runs, {"--depth", "7", "--antialias", "--line-width", "1.5", "-o", still}), &s7);
   Row("depth 7 antialiased animation of 100 frames",
       Best(runs, {"--depth", "7", "--antialias", "--animate", "100", "-o", animation}), &s7);
+  PrintSizeRows(quick ? 1 : 2, dir, deep);
   fs::remove_all(dir);
   return 0;
 }
