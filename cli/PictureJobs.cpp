@@ -1,11 +1,11 @@
 #include "cli/PictureJobs.h"
 
+#include <algorithm>
+
 #include "cli/Messages.h"
 #include "cli/RenderOutput.h"
 #include "engine/Engine.h"
 #include "engine/PassDrivers.h"
-#include <algorithm>
-
 #include "runtime/Bitmap8.h"
 #include "runtime/BmpWriter.h"
 #include "runtime/CairoPicture.h"

@@ -57,6 +57,8 @@ const png_color* PaletteColors() {
   return palette.data();
 }
 
+constexpr std::uint64_t RunLengthPixels = std::uint64_t(4096) * 4096;
+
 // Each returns false when libpng reported an error (its text is in the output).
 bool WriteHeader(png_structp png, png_infop info, int width, int height, PngColors colors) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -71,10 +73,12 @@ bool WriteHeader(png_structp png, png_infop info, int width, int height, PngColo
     // on very large canvases.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
-  if (colors != PngColors::Palette) {
+  if (colors != PngColors::Palette && std::uint64_t(width) * std::uint64_t(height) > RunLengthPixels) {
     // Lines on a plain ground: the left neighbour predicts a pixel well and
-    // runs of zeros remain. Three times quicker than libpng's defaults and
-    // smaller (bench: the 16384 antialiased rows).
+    // runs of zeros remain. Deflate takes seconds on pictures this large, and
+    // so it is a third of libpng's default time (8192² antialiased: 0.7 s
+    // against 3.3 s, 9.1 MB against 9.4 MB). Smaller pictures, where colours
+    // and crossing lines make it up to 2.6 times larger, keep the defaults.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_strategy(png, Z_RLE);
   }
