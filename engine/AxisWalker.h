@@ -38,6 +38,8 @@ class TaggedCache {
     if (++misses_ > 4 * keys_.size() && bits_ < MaxBits) Grow();
     return nullptr;
   }
+  // Forgets what it held, keeping its size.
+  void Clear() { keys_.assign(keys_.size(), 0); }
   void Put(std::uint64_t key, const Value& value) {
     if (keys_.empty()) Grow();
     const std::size_t i = Place(key);
@@ -75,6 +77,15 @@ class AxisWalker {
   // cannot go on exactly (an overflow, a turn that overflows); a stop raises.
   bool Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect, AxisWalk& walk,
             StopCheck& stop);
+
+  // Forgets what it met, when the memo forgets its headings.
+  void Forget() {
+    effects_.Clear();
+    lists_.Clear();
+    tapes_.Clear();
+    hits_ = computed_ = 0;
+    off_ = false;
+  }
 
  private:
   using Part = ExpansionSummaries::Part;

@@ -88,6 +88,12 @@ class EffectIndex {
   const AxisEffect* Find(std::uint64_t key) const;
   void Add(std::uint64_t key, const AxisEffect* effect);
   std::size_t Size() const { return count_; }
+  // Drops every effect; no thread may be finding meanwhile.
+  void Clear() {
+    current_.store(nullptr);
+    tables_.clear();
+    count_ = 0;
+  }
 
  private:
   struct Entry {
@@ -146,6 +152,15 @@ class ExpansionSummaries {
   const Part* PartData() const { return parts_.data(); }
   // The memo's tape of the expansion, as FastMemo::TapeFor, under the lock.
   std::int32_t TapeFor(int letter, std::int32_t depth, std::int32_t id);
+  // Drops every effect and part, when the memo forgets its headings (no
+  // other thread walks then).
+  void Forget() {
+    index_.Clear();
+    blocks_.clear();
+    parts_.clear();
+    lists_.clear();
+    listById_.clear();
+  }
 
  private:
   static constexpr std::int32_t NoList = -1, NoParts = -2;

@@ -143,6 +143,17 @@ double FastMemo::TextBound(std::uint32_t from, std::uint32_t to, std::int32_t de
   return ops;
 }
 
+void FastMemo::ForgetHeadings() {
+  headings_ = HeadingTable();
+  for (auto& byId : stepIndex_) byId.clear();
+  for (auto& byId : tapeById_) byId.clear();
+  steps_.resize(1);  // the zero step stays
+  tapes_.clear();
+  ops_.clear();
+  packedOps_.clear();
+  tapeHits_ = 0;
+}
+
 std::int32_t FastMemo::StepFor(std::int32_t level, std::int32_t id, bool mayAdd) {
   std::vector<std::int32_t>& byId = stepIndex_[std::size_t(level)];
   if (std::size_t(id) < byId.size() && byId[std::size_t(id)] >= 0) return byId[std::size_t(id)];
@@ -156,8 +167,10 @@ std::int32_t FastMemo::StepFor(std::int32_t level, std::int32_t id, bool mayAdd)
 
 std::int32_t FastMemo::TapeFor(int letter, std::int32_t depth, std::int32_t id, bool mayAdd) {
   const std::size_t slot = Slot(letter, depth);
-  if (std::size_t(id) < tapeById_[slot].size() && tapeById_[slot][std::size_t(id)] != Unbuilt)
+  if (std::size_t(id) < tapeById_[slot].size() && tapeById_[slot][std::size_t(id)] != Unbuilt) {
+    tapeHits_ += mayAdd;  // only walks that may add count: one at a time
     return tapeById_[slot][std::size_t(id)];
+  }
   if (!mayAdd) return Failed;
   const std::int32_t built = Build(letter, depth, id);
   std::vector<std::int32_t>& byId = tapeById_[slot];  // nested builds may have grown it

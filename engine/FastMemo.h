@@ -105,6 +105,8 @@ class FastMemo {
   std::uint8_t Does(std::size_t slot) const { return does_[slot]; }
   bool Tapeable(std::size_t slot) const { return tapeable_[slot] != 0; }
   const std::vector<Tape>& Tapes() const { return tapes_; }
+  // How often a walk that may record asked for a tape recorded before.
+  std::uint64_t TapeHits() const { return tapeHits_; }
   const std::vector<std::uint32_t>& Ops() const { return ops_; }
   const std::vector<std::uint32_t>& PackedOps() const { return packedOps_; }
   double TurnAngle() const { return turnAngle_; }
@@ -114,6 +116,11 @@ class FastMemo {
   // Held around TapeFor and HeadingTable::Turn by walks that build while
   // other threads walk: the tables only grow, and never move what they hold.
   std::mutex& Lock() { return lock_; }
+
+  // Forgets every heading and every tape recorded from one, as if new: a
+  // walk whose headings drift goes on with those it meets from now on. No
+  // other thread may walk meanwhile.
+  void ForgetHeadings();
 
   // Whether the expansion of letter at depth, met at the top of frames from
   // the given heading, leads to no move: nothing moves after it before its
@@ -182,6 +189,7 @@ class FastMemo {
   std::vector<std::uint8_t> does_, tapeable_;       // by Slot
   std::vector<std::vector<std::int32_t>> tapeById_;   // by Slot, then by id
   std::vector<Tape> tapes_;
+  std::uint64_t tapeHits_ = 0;
   std::vector<std::uint32_t> ops_, packedOps_;
   std::vector<double> bound_;            // moves and group marks per letter and depth, at most
   std::vector<std::uint64_t> exactMoves_;  // moves per letter and depth, saturated

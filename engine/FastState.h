@@ -67,6 +67,15 @@ class FastState {
     return AxisWalkerOf(thread);
   }
 
+  // Forgets every heading, tape, effect and checkpoint (FastMemo::ForgetHeadings).
+  void ForgetHeadings() {
+    Memo.ForgetHeadings();
+    Effects.Forget();
+    for (const auto& walker : axisWalkers_) walker->Forget();
+    Measured.CheckpointsValid = false;
+    Measured.Tasks.clear();
+  }
+
   // Threads kept for noisy passes in order, made on first use with that many.
   WorkerPool& Pool(std::size_t threads) {
     if (!pool_ || pool_->Threads() != threads) pool_ = std::make_unique<WorkerPool>(threads - 1);

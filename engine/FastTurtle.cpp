@@ -69,7 +69,7 @@ PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastState& fast, std
   walk.Publish(0, 2 * walk.Moves);
   fast.Measured.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
   fast.Measured.Spawned = false;
-  fast.Measured.CheckpointsValid = !walk.HandedOver();
+  fast.Measured.CheckpointsValid = walk.CheckpointsHold();
   return {walk.Moves, walk.Segments};
 }
 

@@ -149,6 +149,7 @@ class FastWalk {
               if (tape >= 0) {
                 const Tape& run = memo_.Tapes()[std::size_t(tape)];
                 stop_.Tick(run.PackedLength);
+                ++uses_;
                 RunTape(run, t.Letter, d);
                 break;
               }
@@ -176,7 +177,11 @@ class FastWalk {
           // threads) meets one it does not know, or the table is full.
           if (next == NoId) {
             if (!exact_ || !build_) throw ChunkAbort();
-            --f.Pos;  // the plain walk takes the turn again
+            --f.Pos;  // the turn is taken again, with room or by the plain walk
+            if (ForgetPays()) {
+              ForgetHeadings();
+              break;
+            }
             HandOver(memo_.Headings().Value(Id));
             return Outcome::Finished;
           }
@@ -224,9 +229,9 @@ class FastWalk {
     engine_.Random.Skip(draws);
   }
 
-  // Whether the heading table filled up and the pass ended as a plain walk:
-  // Id then means nothing, and no checkpoint was taken after that point.
-  bool HandedOver() const { return handedOver_; }
+  // Whether the checkpoints taken cover the pass: not where the heading table
+  // filled up, and the pass ended as a plain walk or forgot its headings.
+  bool CheckpointsHold() const { return !handedOver_ && !forgot_; }
 
  private:
   template <typename Error>
@@ -404,6 +409,33 @@ class FastWalk {
     throw rtl::EOverflow();
   }
 
+  // Where the heading table is full: whether the tapes came back often enough
+  // (as parts of others, or replayed or passed over by the walk) that starting
+  // the table anew pays, as for headings that drift but repeat; else the
+  // pass goes on as a plain walk.
+  bool ForgetPays() const {
+    std::size_t groups = 0;
+    for (const Frame& f : Frames) groups += f.Group;
+    return memo_.TapeHits() + uses_ >= MinUsesPerTape * memo_.Tapes().size() &&
+           groups < HeadingTable::MaxHeadings / 2;
+  }
+  static constexpr std::uint64_t MinUsesPerTape = 2;
+
+  // Starts the memo's headings, tapes and effects anew from the headings the
+  // walk holds (its own and those its open groups restore).
+  void ForgetHeadings() {
+    const double heading = memo_.Headings().Value(Id);
+    for (Frame& f : Frames)
+      if (f.Group) f.SavedHeading = memo_.Headings().Value(f.SavedId);
+    fast_.ForgetHeadings();
+    Id = memo_.Headings().Intern(heading, true);
+    for (Frame& f : Frames)
+      if (f.Group) f.SavedId = memo_.Headings().Intern(f.SavedHeading, true);
+    Checkpoints.clear();  // their ids are gone
+    forgot_ = true;
+    uses_ = 0;
+  }
+
   double StepAt(std::int32_t depth) const { return memo_.StepTable()[std::size_t(Level(depth))]; }
 
   // The rest of the pass from where the walk stands, with the turtle's
@@ -478,7 +510,8 @@ class FastWalk {
   std::unique_ptr<LockedCache> cache_ = locked_ ? std::make_unique<LockedCache>() : nullptr;
   // A long noisy tape's moves and their displacements, computed ahead.
   std::vector<long double> aheadStep_, aheadHeading_, aheadX_, aheadY_;
-  bool handedOver_ = false;
+  bool handedOver_ = false, forgot_ = false;
+  std::uint64_t uses_ = 0;  // tapes replayed and expansions passed over since the table started
   double plainHeading_ = 0;
   std::uint64_t nextCheckpoint_ = 0;
   std::uint64_t spacing_ = fast_.Measured.CheckpointSpacing;

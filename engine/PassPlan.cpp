@@ -96,8 +96,12 @@ bool PathFits(PassPath path, const PassFacts& f) {
 
 PassChoice ChoosePath(const PassFacts& f) {
   const std::size_t threads = ThreadsPaid(f);
-  // Without groups no measuring task splits off: that pass walks on one thread.
-  const std::size_t sharing = f.MeasureOnly && !f.Groups ? 1 : std::max<std::size_t>(f.Cores, 1);
+  // The moves per core count where the pass can split: into tasks (groups,
+  // no stamps) or, drawing, into chunks between checkpoints; else it walks
+  // in order on one thread.
+  const bool tasks = f.Groups && !f.Stamps && (f.MeasureOnly || f.Direct);
+  const bool chunks = !f.MeasureOnly && f.Direct && f.Checkpoints;
+  const std::size_t sharing = threads > 1 && (tasks || chunks) ? f.Cores : 1;
   const bool expansions = f.Expansions && f.Moves / sharing >= MinExpansionMoves;
   const PassPath path = Preferred(f, threads, expansions);
   // Threads that compute the sines of long noisy tapes ahead of the adds

@@ -41,6 +41,7 @@ bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
   Id = wx.ExitId;
   Moves += moves;
   Segments += memo_.ExpansionSegments(slot);
+  ++uses_;
   return true;
 }
 

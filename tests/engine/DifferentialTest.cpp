@@ -351,6 +351,15 @@ TEST(DifferentialTest, HeadingsThatNeverRepeatWalkWithFreshSines) {
     }
 }
 
+// Headings that drift by rounding but come back often (the redundant turns
+// of this Koch curve: 228,649 headings at depth 12, a new one about every 73
+// moves): where the heading table fills, its tapes paid, and the walk starts
+// the table anew from the headings it holds.
+TEST(DifferentialTest, HeadingsThatDriftStartTheTableAnew) {
+  const System s{"f", {"f=+-f2+-f3-+2-3+-f+-+-+f-+"}, 12, 0, 3.14159265358979323846 / 3, 1, 0, 0, 1, 1};
+  ExpectSame(s);
+}
+
 TEST(DifferentialTest, TurnsThatLeadNowhereAreNotWalked) {
   // 500^14 turns for the reference; nothing for the engine, on every path.
   for (const double noise : {0.0, 0.1})

@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                  PassPath::DrawThreads, 15, true},
         PlanCase{"WithoutGroupsDrawing", With(Drawing(Depth10, 15), [](auto& f) { f.Groups = false; }),
                  PassPath::DrawThreads, 15, false},
+        PlanCase{"WithoutGroupsOrCheckpointsDrawingInOrder",
+                 With(Drawing(Depth11, 15), [](auto& f) { f.Groups = false, f.Checkpoints = false; }),
+                 PassPath::DrawTapes, 1, true},
         // the target records first segments: counted in order
         PlanCase{"StampsMeasureInOrder", With(Measuring(Depth12, 15), [](auto& f) { f.Stamps = true; }),
                  PassPath::MeasureTapes, 1, true},
