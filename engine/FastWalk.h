@@ -458,15 +458,19 @@ class FastWalk {
     engine_.Turtle = {X, Y, heading, frames.empty() ? StepAt(memo_.Depth()) : StepAt(frames.back().Depth)};
     const bool pixels = M == WalkMode::Direct || M == WalkMode::Stamp;
     Walker walker(engine_, target_, M == WalkMode::Measure, SkipTable{&memo_}, pixels ? &Raster : nullptr, Segments);
-    const PassCounts counts = walker.Run(memo_.Program(), frames);
+    TakeWalkerResult(walker.Run(memo_.Program(), frames));
+    plainHeading_ = engine_.Turtle.Heading;
+    handedOver_ = true;
+  }
+
+  // After Walker ran from where the walk stood: the walk goes on from where it ended.
+  void TakeWalkerResult(const PassCounts& counts) {
     Moves += counts.Moves;
     Segments += counts.Segments;
     X = engine_.Turtle.X;
     Y = engine_.Turtle.Y;
     if constexpr (M == WalkMode::Measure) Box = engine_.Box;
     Random = engine_.Random;
-    plainHeading_ = engine_.Turtle.Heading;
-    handedOver_ = true;
   }
 
   // Runs the expansion of a tape again through Walker from the state before
@@ -478,14 +482,8 @@ class FastWalk {
     Publish(level + 1, 2 * Moves);
     FrameStack frames{CallFrame(memo_.Program(), letter, depth - 1)};
     Walker walker(engine_, target_, M == WalkMode::Measure);
-    const PassCounts counts = walker.Run(memo_.Program(), frames);
     // Walker did not raise after all: take its result and go on.
-    Moves += counts.Moves;
-    Segments += counts.Segments;
-    X = engine_.Turtle.X;
-    Y = engine_.Turtle.Y;
-    if constexpr (M == WalkMode::Measure) Box = engine_.Box;
-    Random = engine_.Random;
+    TakeWalkerResult(walker.Run(memo_.Program(), frames));
     const std::int32_t id = memo_.Headings().Intern(engine_.Turtle.Heading, true);
     if (id == NoId) HandOver(engine_.Turtle.Heading);
     else Id = id;
