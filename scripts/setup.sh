@@ -17,7 +17,6 @@ BUILD_PACKAGES=(
   libpng-dev
   libcairo2-dev
   libwebp-dev
-  libgif-dev
   fonts-ipafont-gothic
   x11-utils  # xdpyinfo: scripts/start.sh asks whether the display answers
   qt6-wayland  # the window on a Wayland-only desktop
@@ -29,7 +28,6 @@ TEST_PACKAGES=(
   xvfb xauth xdotool imagemagick
   chromium
   desktop-file-utils
-  webp gifsicle
   clang-14 libclang-rt-14-dev
   locales
   appstream  # appstreamcli validates the installed metainfo
