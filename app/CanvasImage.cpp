@@ -17,8 +17,7 @@ QList<QRgb> PaletteTable() {
 
 }  // namespace
 
-TCanvasImage::TCanvasImage(QWidget* parent)
-    : QWidget(parent), engine::BitmapTarget(canvas) {
+TCanvasImage::TCanvasImage(QWidget* parent) : QWidget(parent), engine::BitmapTarget(canvas) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   static const QList<QRgb> table = PaletteTable();
   shown_ = QImage(Picture().Width(), Picture().Height(), QImage::Format_Indexed8);

@@ -21,7 +21,7 @@ class ParamSink {
   // The encoding the lines are shown in; a receiver that keeps only the
   // bytes ignores it.
   virtual void SetEncoding(rtl::TextEncoding /*encoding*/) {}
-  virtual void SetDepth(std::int32_t depth) = 0;                    // raw value; the receiver clamps
+  virtual void SetDepth(std::int32_t depth) = 0;                   // raw value; the receiver clamps
   virtual void SetField(int index, const std::string& bytes) = 0;  // index 0 = Edit1 .. 9 = Edit10
   // The same for a receiver that can keep the line itself: a long line is then
   // never held twice.

@@ -24,8 +24,8 @@ void TRadioGroup::SetItems(const QStringList& items) {
   const int rowHeight = inside.height() / rows;
   for (int i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items[i], this);
-    button->setGeometry(inside.left() + kItemIndent, inside.top() + i * rowHeight,
-                        inside.width() - 2 * kItemIndent, rowHeight);
+    button->setGeometry(inside.left() + kItemIndent, inside.top() + i * rowHeight, inside.width() - 2 * kItemIndent,
+                        rowHeight);
     group_->addButton(button, i);
     buttons_.push_back(button);
     button->show();
@@ -43,15 +43,10 @@ bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
     int step = 0;
     switch (key->key()) {
       case Qt::Key_Right:
-      case Qt::Key_Down:
-        step = 1;
-        break;
+      case Qt::Key_Down: step = 1; break;
       case Qt::Key_Left:
-      case Qt::Key_Up:
-        step = -1;
-        break;
-      default:
-        break;
+      case Qt::Key_Up: step = -1; break;
+      default: break;
     }
     const qsizetype at = buttons_.indexOf(qobject_cast<QRadioButton*>(watched));
     if (step != 0 && at >= 0 && !(key->modifiers() & Qt::AltModifier)) {

@@ -34,8 +34,7 @@ QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top)
 }
 
 // Labels size themselves to their text, from the layout's size up.
-QLabel* MakeLabel(QWidget* parent, const QFont& font, const char* caption, int left, int top, int width,
-                  int height) {
+QLabel* MakeLabel(QWidget* parent, const QFont& font, const char* caption, int left, int top, int width, int height) {
   auto* label = new QLabel(QString::fromUtf8(caption), parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(font);
@@ -150,14 +149,20 @@ void TForm1::CreateControls() {
   Button6 = MakeButton(client, "パラメータ保存(&A)", 632, 72);
   Button7 = MakeButton(client, "パラメータ読込(&P)", 632, 104);
 
-  const std::pair<QWidget*, const char*> names[] = {
-      {Image1, "Image1"},   {Button1, "Button1"}, {Button2, "Button2"}, {Button3, "Button3"},
-      {Button4, "Button4"}, {Button5, "Button5"}, {Label1, "Label1"},   {Image2, "Image2"},
-      {DigitBar1, "DigitBar1"}, {Label2, "Label2"}, {Edit1, "Edit1"}, {Label3, "Label3"},
-      {Edit2, "Edit2"},     {Label4, "Label4"},   {Edit3, "Edit3"},     {Label5, "Label5"},
-      {Edit4, "Edit4"},     {Label6, "Label6"},   {Edit5, "Edit5"},     {Label7, "Label7"},
-      {Edit6, "Edit6"},     {Edit7, "Edit7"},     {Edit8, "Edit8"},     {Edit9, "Edit9"},
-      {Edit10, "Edit10"},   {RadioGroup1, "RadioGroup1"}, {Button6, "Button6"}, {Button7, "Button7"}};
+  const std::pair<QWidget*, const char*> names[] = {{Image1, "Image1"},       {Button1, "Button1"},
+                                                    {Button2, "Button2"},     {Button3, "Button3"},
+                                                    {Button4, "Button4"},     {Button5, "Button5"},
+                                                    {Label1, "Label1"},       {Image2, "Image2"},
+                                                    {DigitBar1, "DigitBar1"}, {Label2, "Label2"},
+                                                    {Edit1, "Edit1"},         {Label3, "Label3"},
+                                                    {Edit2, "Edit2"},         {Label4, "Label4"},
+                                                    {Edit3, "Edit3"},         {Label5, "Label5"},
+                                                    {Edit4, "Edit4"},         {Label6, "Label6"},
+                                                    {Edit5, "Edit5"},         {Label7, "Label7"},
+                                                    {Edit6, "Edit6"},         {Edit7, "Edit7"},
+                                                    {Edit8, "Edit8"},         {Edit9, "Edit9"},
+                                                    {Edit10, "Edit10"},       {RadioGroup1, "RadioGroup1"},
+                                                    {Button6, "Button6"},     {Button7, "Button7"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
 
   // The toolkit fills the picture dialog's filter from its picture formats.
@@ -183,9 +188,8 @@ void TForm1::SetTabOrder() {
 }
 
 void TForm1::Connect(QPushButton* button, void (TForm1::*handler)(QObject*)) {
-  connect(button, &QPushButton::clicked, this, [this, button, handler] {
-    guard_([this, button, handler] { (this->*handler)(button); });
-  });
+  connect(button, &QPushButton::clicked, this,
+          [this, button, handler] { guard_([this, button, handler] { (this->*handler)(button); }); });
 }
 
 std::array<tk::TEdit*, 10> TForm1::Edits() const {

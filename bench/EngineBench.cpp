@@ -174,8 +174,9 @@ double PassSeconds(const engine::DrawFields& fields, Pass pass, std::uint64_t& m
   engine::Engine e;
   e.Rules.Reset();
   for (int i = 5; i < 10; ++i) e.Rules.ApplyRuleLine(fields.Edit[std::size_t(i)]);
-  e.Settings = {engine::DefaultLineColor, std::stod(fields.Edit[0]), std::stod(fields.Edit[1]) * 3.14159265358979323846 / 180,
-                std::stod(fields.Edit[2]), std::stod(fields.Edit[3]), 0};
+  e.Settings = {
+      engine::DefaultLineColor,  std::stod(fields.Edit[0]), std::stod(fields.Edit[1]) * 3.14159265358979323846 / 180,
+      std::stod(fields.Edit[2]), std::stod(fields.Edit[3]), 0};
   e.Box.Reset();
   e.Turtle = {0, 0, std::stod(fields.Edit[0]) * 3.14159265358979323846 / 180, 1.0};
   rtl::Bitmap8 canvas(400, 400);
@@ -197,8 +198,9 @@ double PlainDrawSeconds(const engine::DrawFields& fields) {
   engine::Engine e;
   e.Rules.Reset();
   for (int i = 5; i < 10; ++i) e.Rules.ApplyRuleLine(fields.Edit[std::size_t(i)]);
-  e.Settings = {engine::DefaultLineColor, std::stod(fields.Edit[0]), std::stod(fields.Edit[1]) * 3.14159265358979323846 / 180,
-                std::stod(fields.Edit[2]), std::stod(fields.Edit[3]), 0};
+  e.Settings = {
+      engine::DefaultLineColor,  std::stod(fields.Edit[0]), std::stod(fields.Edit[1]) * 3.14159265358979323846 / 180,
+      std::stod(fields.Edit[2]), std::stod(fields.Edit[3]), 0};
   e.Box.Reset();
   const engine::TurtleState start{0, 0, std::stod(fields.Edit[0]) * 3.14159265358979323846 / 180, 1.0};
   rtl::Bitmap8 canvas(400, 400);
@@ -226,8 +228,8 @@ void Row(const char* name, std::uint64_t moves, double seconds, double limitPerM
          const char* target) {
   const double perMove = seconds / double(moves) * 1e9;
   std::printf("| %-52s | %11llu | %8.3f | %8.2f | %7.2f | %9s | %s |\n", name, static_cast<unsigned long long>(moves),
-              seconds, perMove, perMove / limitPerMove, plainPerMove > 0 ? std::to_string(plainPerMove / perMove).substr(0, 7).c_str() : "",
-              target);
+              seconds, perMove, perMove / limitPerMove,
+              plainPerMove > 0 ? std::to_string(plainPerMove / perMove).substr(0, 7).c_str() : "", target);
 }
 
 }  // namespace
@@ -275,16 +277,18 @@ int main(int argc, char** argv) {
   const double plain = PassSeconds(Fields(8), PlainPass, plainMoves);
   const double plainPerMove = plain / double(plainMoves) * 1e9;
 
-  std::printf("| %-52s | %11s | %8s | %8s | %7s | %9s | %s |\n", "workload", "moves", "seconds", "ns/move",
-              "x limit", "x faster", "target");
+  std::printf("| %-52s | %11s | %8s | %8s | %7s | %9s | %s |\n", "workload", "moves", "seconds", "ns/move", "x limit",
+              "x faster", "target");
   std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(13, '-').c_str(),
               std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(9, '-').c_str(),
               std::string(11, '-').c_str(), std::string(8, '-').c_str());
   Row("limit of one pass (1 thread)", moves10, limit, limitPerMove, 0, "");
   Row("plain interpreter, measuring, depth 8", plainMoves, plain, limitPerMove, 0, "");
-  Row("measuring pass, depth 10, 1 thread", moves10, single10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "<= 1.3");
+  Row("measuring pass, depth 10, 1 thread", moves10, single10.Stats.MeasureSeconds, limitPerMove, plainPerMove,
+      "<= 1.3");
   Row("measuring pass, depth 10, all cores", moves10, d10.Stats.MeasureSeconds, limitPerMove, plainPerMove, "");
-  Row("full Draw (both passes, raster), depth 10, 1 thread", moves10, single10.Seconds, limitPerMove, plainPerMove * 2, "<= 1.5 (2 passes)");
+  Row("full Draw (both passes, raster), depth 10, 1 thread", moves10, single10.Seconds, limitPerMove, plainPerMove * 2,
+      "<= 1.5 (2 passes)");
   Row("full Draw (both passes, raster), depth 10, all cores", moves10, d10.Seconds, limitPerMove, plainPerMove * 2, "");
 
   // The window's default depth: threads must not make it slower.
@@ -307,8 +311,10 @@ int main(int argc, char** argv) {
         const DrawRun run = Draw(Fields(depth), threads);
         if (run.Seconds < best.Seconds) best = run;
       }
-      const std::string name = "full Draw, depth " + std::to_string(depth) + (threads == 1 ? ", 1 thread" : ", all cores");
-      Row(name.c_str(), best.Stats.Moves, best.Seconds, limitPerMove, plainPerMove * 2, threads == 1 ? "" : "<= 1 thread");
+      const std::string name =
+          "full Draw, depth " + std::to_string(depth) + (threads == 1 ? ", 1 thread" : ", all cores");
+      Row(name.c_str(), best.Stats.Moves, best.Seconds, limitPerMove, plainPerMove * 2,
+          threads == 1 ? "" : "<= 1 thread");
     }
   }
 
@@ -316,12 +322,15 @@ int main(int argc, char** argv) {
   const DrawRun noisySingle = Draw(Fields(10, "0.1"), 1);
   const double sines = Best(2, [&] { return SinesSeconds(noisy.Stats.Moves, sink); });
   Row("two sines per move (1 thread), depth 10", noisy.Stats.Moves, sines, limitPerMove, 0, "");
-  Row("Noise 0.1, one pass, depth 10, 1 thread", noisy.Stats.Moves, noisySingle.Seconds / 2, limitPerMove, plainPerMove, "");
+  Row("Noise 0.1, one pass, depth 10, 1 thread", noisy.Stats.Moves, noisySingle.Seconds / 2, limitPerMove, plainPerMove,
+      "");
   std::printf("|   %-50s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "ratio to the two sines", "", "", "",
               noisySingle.Seconds / 2 / sines, "", "");
   const DrawRun noisyTwo = Draw(Fields(10, "0.1"), 2);
-  Row("Noise 0.1, one pass, depth 10, 2 threads", noisyTwo.Stats.Moves, noisyTwo.Seconds / 2, limitPerMove, plainPerMove, "<= 12");
-  Row("Noise 0.1, one pass, depth 10, all cores", noisy.Stats.Moves, noisy.Seconds / 2, limitPerMove, plainPerMove, "<= 2");
+  Row("Noise 0.1, one pass, depth 10, 2 threads", noisyTwo.Stats.Moves, noisyTwo.Seconds / 2, limitPerMove,
+      plainPerMove, "<= 12");
+  Row("Noise 0.1, one pass, depth 10, all cores", noisy.Stats.Moves, noisy.Seconds / 2, limitPerMove, plainPerMove,
+      "<= 2");
   std::printf("|   %-50s | %11s | %8s | %8s | %7.2f | %9s | %s |\n", "ratio to the two sines", "", "", "",
               noisy.Seconds / 2 / sines, "", "<= 1.5");
 
@@ -337,8 +346,8 @@ int main(int argc, char** argv) {
   const double turnWalker = PassSeconds(turns, WalkerPass, walkerMoves);
   Row("turn-heavy, measuring, depth 12: engine", turnMoves, turnFast, limitPerMove, 0, "");
   Row("turn-heavy, measuring, depth 12: token walk", walkerMoves, turnWalker, limitPerMove, 0, "");
-  std::printf("|   %-50s | %11s | %8s | %8s | %7s | %9.1f | %s |\n", "engine faster than the token walk by", "", "",
-              "", "", turnWalker / turnFast, "gains");
+  std::printf("|   %-50s | %11s | %8s | %8s | %7s | %9.1f | %s |\n", "engine faster than the token walk by", "", "", "",
+              "", turnWalker / turnFast, "gains");
 
   // Turns that lead to no move, and a real turn-heavy figure whose headings
   // drift: a Koch curve with redundant turns.
@@ -352,7 +361,8 @@ int main(int argc, char** argv) {
     return fields;
   };
   for (const auto& [name, fields] :
-       {std::pair{"a = 500 x +a, depth 14, full Draw, 1 thread", system("a", "a=" + std::string(500, '+') + "a", "36", 14)},
+       {std::pair{"a = 500 x +a, depth 14, full Draw, 1 thread",
+                  system("a", "a=" + std::string(500, '+') + "a", "36", 14)},
         std::pair{"a = +a+a+a+a+a, depth 14, full Draw, 1 thread", system("a", "a=+a+a+a+a+a", "36", 14)}}) {
     const DrawRun run = Draw(fields, 1);
     std::printf("| %-52s | %11llu | %8.3f | %8s | %7s | %9s | %s |\n", name,
@@ -360,7 +370,8 @@ int main(int argc, char** argv) {
   }
   const engine::DrawFields koch = system("f", "f=+-f2+-f3-+2-3+-f+-+-+f-+", "60", quick ? 10 : 12);
   const DrawRun kochSingle = Draw(koch, 1), kochAll = Draw(koch, 0);
-  Row("Koch with redundant turns, full Draw, 1 thread", kochSingle.Stats.Moves, kochSingle.Seconds, limitPerMove, 0, "<= 1.5");
+  Row("Koch with redundant turns, full Draw, 1 thread", kochSingle.Stats.Moves, kochSingle.Seconds, limitPerMove, 0,
+      "<= 1.5");
   Row("Koch with redundant turns, full Draw, all cores", kochAll.Stats.Moves, kochAll.Seconds, limitPerMove, 0, "");
 
   // Headings that never repeat, or drift by rounding, against the yardstick
@@ -368,7 +379,8 @@ int main(int argc, char** argv) {
   // plain interpreter's drawing pass.
   const engine::DrawFields square = system("f", "f=f+f+f+f", "36", quick ? 9 : 11);
   const engine::DrawFields kochDrift = system("f", "f=+-f2+-f3-+2-3+-f+-+-+f-+", "60", quick ? 10 : 12);
-  for (const auto& [figure, fields] : {std::pair{"f=f+f+f+f at 36", square}, std::pair{"Koch, redundant turns", kochDrift}}) {
+  for (const auto& [figure, fields] :
+       {std::pair{"f=f+f+f+f at 36", square}, std::pair{"Koch, redundant turns", kochDrift}}) {
     const DrawRun single = Draw(fields, 1), all = Draw(fields, 0);
     const double sinesPass = Best(2, [&] { return FreshSinesSeconds(single.Stats.Moves, sink); });
     const double yardstick = sinesPass + PlainDrawSeconds(fields);
@@ -404,21 +416,31 @@ int main(int argc, char** argv) {
 
   // Five rules of about 110 characters full of brackets, at depth 14: a Draw
   // of hours, whose memory must not grow with the work done.
-  engine::DrawFields brackets = system("a", "a=f[+b]f[-c]fd[+f[-e]f]f[+a[-b]]f+[c]f[-d[+e]]f[+a]f-[b]f[+c[-d]]f+[e]f[-a[+b]]f[c]f+[-d]f[+e[-a]]f[b]f[-c]", "25", 14);
-  brackets.Edit[6] = "b=f[+a]f[-c]fd[+f[-e]f]f[+b[-a]]f+[c]f[-d[+e]]f[+b]f-[a]f[+c[-d]]f+[e]f[-b[+a]]f[c]f+[-d]f[+e[-b]]f[a]f[-c]";
-  brackets.Edit[7] = "c=f[-a]f[+d]fe[-f[+b]f]f[-c[+a]]f-[d]f[+e[-b]]f[-c]f+[a]f[-d[+e]]f+[b]f[+c[-a]]f[d]f-[+e]f[-b[+c]]f[a]f[+d]";
-  brackets.Edit[8] = "d=f[+e]f[-a]fb[+f[-c]f]f[+d[-e]]f+[a]f[-b[+c]]f[+d]f-[e]f[+a[-b]]f+[c]f[-d[+e]]f[a]f+[-b]f[+c[-d]]f[e]f[-a]";
-  brackets.Edit[9] = "e=f[-b]f[+c]fa[-f[+d]f]f[-e[+b]]f-[c]f[+a[-d]]f[-e]f+[b]f[-c[+a]]f-[d]f[+e[-b]]f[c]f-[+a]f[-d[+e]]f[b]f[+c]";
+  engine::DrawFields brackets = system(
+      "a",
+      "a=f[+b]f[-c]fd[+f[-e]f]f[+a[-b]]f+[c]f[-d[+e]]f[+a]f-[b]f[+c[-d]]f+[e]f[-a[+b]]f[c]f+[-d]f[+e[-a]]f[b]f[-c]",
+      "25", 14);
+  brackets.Edit[6] =
+      "b=f[+a]f[-c]fd[+f[-e]f]f[+b[-a]]f+[c]f[-d[+e]]f[+b]f-[a]f[+c[-d]]f+[e]f[-b[+a]]f[c]f+[-d]f[+e[-b]]f[a]f[-c]";
+  brackets.Edit[7] =
+      "c=f[-a]f[+d]fe[-f[+b]f]f[-c[+a]]f-[d]f[+e[-b]]f[-c]f+[a]f[-d[+e]]f+[b]f[+c[-a]]f[d]f-[+e]f[-b[+c]]f[a]f[+d]";
+  brackets.Edit[8] =
+      "d=f[+e]f[-a]fb[+f[-c]f]f[+d[-e]]f+[a]f[-b[+c]]f[+d]f-[e]f[+a[-b]]f+[c]f[-d[+e]]f[a]f+[-b]f[+c[-d]]f[e]f[-a]";
+  brackets.Edit[9] =
+      "e=f[-b]f[+c]fa[-f[+d]f]f[-e[+b]]f-[c]f[+a[-d]]f[-e]f+[b]f[-c[+a]]f-[d]f[+e[-b]]f[c]f-[+a]f[-d[+e]]f[b]f[+c]";
   brackets.Edit[2] = "0.9";
-  const std::vector<double> memory = MemoryOverTime(brackets, quick ? std::vector<double>{1, 4} : std::vector<double>{2, 20});
-  std::printf("| %-52s | %11s | %8s | %8s | %7s | %9s | %s |\n", "bracket-heavy, depth 14, all cores: memory", "",
-              "", "", "", "", "flat");
+  const std::vector<double> memory =
+      MemoryOverTime(brackets, quick ? std::vector<double>{1, 4} : std::vector<double>{2, 20});
+  std::printf("| %-52s | %11s | %8s | %8s | %7s | %9s | %s |\n", "bracket-heavy, depth 14, all cores: memory", "", "",
+              "", "", "", "flat");
   std::printf("|   resident after %4.0f s: %5.1f MB, after %4.0f s: %5.1f MB %*s|\n", quick ? 1.0 : 2.0, memory[0],
               quick ? 4.0 : 20.0, memory[1], 55, "");
 
   if (!quick) {
-    Row("full Draw, depth 14, 1 thread", deepSingle.Stats.Moves, deepSingle.Seconds, limitPerMove, plainPerMove * 2, "<= 15 s");
-    Row("full Draw, depth 14, 2 threads", deepTwo.Stats.Moves, deepTwo.Seconds, limitPerMove, plainPerMove * 2, "near 1 thread");
+    Row("full Draw, depth 14, 1 thread", deepSingle.Stats.Moves, deepSingle.Seconds, limitPerMove, plainPerMove * 2,
+        "<= 15 s");
+    Row("full Draw, depth 14, 2 threads", deepTwo.Stats.Moves, deepTwo.Seconds, limitPerMove, plainPerMove * 2,
+        "near 1 thread");
     Row("full Draw, depth 14, all cores", deep.Stats.Moves, deep.Seconds, limitPerMove, plainPerMove * 2, "<= 5 s");
     std::printf("\ndepth 14: %.1f s (measuring %.1f s, drawing %.1f s), peak memory %.1f MB (target < 64 MB)\n",
                 deep.Seconds, deep.Stats.MeasureSeconds, deep.Stats.DrawSeconds, deepPeak / 1024.0);

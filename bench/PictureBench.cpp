@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
   }
   const Timing s7 = Best(runs, {"--depth", "7", "-o", still});
   Row("depth 7 still PNG", s7, nullptr);
-  Row("depth 7 antialiased PNG, width 1.5", Best(runs, {"--depth", "7", "--antialias", "--line-width", "1.5", "-o", still}), &s7);
+  Row("depth 7 antialiased PNG, width 1.5",
+      Best(runs, {"--depth", "7", "--antialias", "--line-width", "1.5", "-o", still}), &s7);
   Row("depth 7 antialiased animation of 100 frames",
       Best(runs, {"--depth", "7", "--antialias", "--animate", "100", "-o", animation}), &s7);
   PrintSizeRows(quick ? 1 : 2, dir, deep);

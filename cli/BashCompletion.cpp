@@ -47,23 +47,22 @@ std::string BashCompletion() {
     if (!option.Short.empty()) Join(options, " ", option.Short);
     if (option.Value.empty()) continue;
     const std::string values = ValueWords(option.Value);
-    if (option.Value == "FILE")
-      Join(files, "|", Names(option));
+    if (option.Value == "FILE") Join(files, "|", Names(option));
     else if (!values.empty())
-      words.append("    ").append(Names(option)).append(") COMPREPLY=($(compgen -W \"").append(values).append(
-          "\" -- \"$cur\")); return ;;\n");
-    else
-      Join(texts, "|", Names(option));
+      words.append("    ")
+          .append(Names(option))
+          .append(") COMPREPLY=($(compgen -W \"")
+          .append(values)
+          .append("\" -- \"$cur\")); return ;;\n");
+    else Join(texts, "|", Names(option));
   }
-  std::string script =
-      "# bash completion for lsystem-render, written from its option table.\n"
-      "_lsystem_render() {\n"
-      "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-      "  case $prev in\n";
-  script.append("    ").append(files).append(
-      ")\n"
-      "      compopt -o filenames 2>/dev/null\n"
-      "      COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n");
+  std::string script = "# bash completion for lsystem-render, written from its option table.\n"
+                       "_lsystem_render() {\n"
+                       "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+                       "  case $prev in\n";
+  script.append("    ").append(files).append(")\n"
+                                             "      compopt -o filenames 2>/dev/null\n"
+                                             "      COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n");
   script.append(words).append("    ").append(texts).append(") COMPREPLY=(); return ;;\n  esac\n");
   script.append("  COMPREPLY=($(compgen -W \"").append(options).append("\" -- \"$cur\"))\n}\n");
   return script.append("complete -F _lsystem_render lsystem-render\n");

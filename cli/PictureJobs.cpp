@@ -243,21 +243,28 @@ class SlabJob final : public PictureJob {
     if (slab_) Drawn(bmp_ ? SlabTop(size - 1) : 0);
     if (bmp_) {
       rtl::BmpPieces pieces(size, size, [this](int y) { return Row(y); });
-      return WritePieces(options_.Output, [&pieces] { return pieces.Next(); }, out);
+      return WritePieces(
+          options_.Output, [&pieces] { return pieces.Next(); }, out);
     }
     const bool opaque = !smooth_ || options_.Background.has_value();
-    rtl::PngRows png(size, size, !smooth_ ? rtl::PngColors::Palette : opaque ? rtl::PngColors::Rgb : rtl::PngColors::Rgba);
+    rtl::PngRows png(size, size,
+                     !smooth_ ? rtl::PngColors::Palette
+                     : opaque ? rtl::PngColors::Rgb
+                              : rtl::PngColors::Rgba);
     int y = 0;
     bool ended = false;
-    WritePieces(options_.Output, [&]() -> std::string_view {
-      while (y < size) {
-        const std::string_view piece = png.Add(Row(y++));
-        if (!piece.empty()) return piece;
-      }
-      if (ended) return {};
-      ended = true;
-      return png.Finish();
-    }, out);
+    WritePieces(
+        options_.Output,
+        [&]() -> std::string_view {
+          while (y < size) {
+            const std::string_view piece = png.Add(Row(y++));
+            if (!piece.empty()) return piece;
+          }
+          if (ended) return {};
+          ended = true;
+          return png.Finish();
+        },
+        out);
   }
 
  private:
@@ -345,9 +352,10 @@ class CanvasAnimationJob final : public PictureJob {
         target_(stamps_, FitsDirectStamps(options.CanvasSize), FitFor(options.CanvasSize)) {}
   engine::DrawTarget& Target() override { return target_; }
   void Write(std::ostream& out, std::uint64_t segments) override {
-    WriteBytes(options_.Output, EncodeAnimation(options_, segments, [this](std::uint64_t end, auto& rgba) {
-                 stamps_.CopyRgba(end, rgba);
-               }), out);
+    WriteBytes(options_.Output,
+               EncodeAnimation(options_, segments,
+                               [this](std::uint64_t end, auto& rgba) { stamps_.CopyRgba(end, rgba); }),
+               out);
   }
 
  private:
@@ -451,13 +459,10 @@ std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw 
       }
       if (smooth) return std::make_unique<CairoAnimationJob>(options, std::move(redraw), progress);
       return std::make_unique<CanvasAnimationJob>(options);
-    case PictureFormat::Svg:
-      return std::make_unique<SvgJob>(options);
+    case PictureFormat::Svg: return std::make_unique<SvgJob>(options);
     case PictureFormat::Png:
-    case PictureFormat::Bmp:
-      return std::make_unique<SlabJob>(options, std::move(redraw), slabBytes, progress);
-    case PictureFormat::Jpeg:
-      break;
+    case PictureFormat::Bmp: return std::make_unique<SlabJob>(options, std::move(redraw), slabBytes, progress);
+    case PictureFormat::Jpeg: break;
   }
   return std::make_unique<CanvasJob>(options, options.CanvasSize);
 }

@@ -19,9 +19,7 @@ namespace {
 class FieldsSink final : public ParamSink {
  public:
   explicit FieldsSink(engine::DrawFields& fields) : fields_(fields) {}
-  void SetDepth(std::int32_t depth) override {
-    fields_.Depth = std::clamp(depth, engine::MinDepth, engine::MaxDepth);
-  }
+  void SetDepth(std::int32_t depth) override { fields_.Depth = std::clamp(depth, engine::MinDepth, engine::MaxDepth); }
   void SetField(int index, const std::string& text) override { fields_.Edit[std::size_t(index)] = text; }
   void TakeField(int index, std::string&& text) override { fields_.Edit[std::size_t(index)] = std::move(text); }
 
@@ -37,7 +35,8 @@ std::vector<std::string> ReadStreamLines(std::istream& in) {
   std::array<char, 65536> piece;
   std::streambuf& source = *in.rdbuf();
   while (source.sgetc() != std::streambuf::traits_type::eof()) {
-    const std::streamsize count = source.sgetn(piece.data(), std::min<std::streamsize>(source.in_avail(), piece.size()));
+    const std::streamsize count =
+        source.sgetn(piece.data(), std::min<std::streamsize>(source.in_avail(), piece.size()));
     if (!reader.Add(std::string_view(piece.data(), std::size_t(count)))) break;
   }
   CheckInput(in);

@@ -23,7 +23,8 @@ T Whole(std::string_view name, std::string_view value, T min = std::numeric_limi
   if (!whole || error == std::errc::invalid_argument)
     throw UsageError(Tr("%s: %s is not a whole number", {name, Quoted(value)}));
   if (error == std::errc::result_out_of_range || number < min || number > max)
-    throw UsageError(Tr("%s: %s is not between %s and %s", {name, Quoted(value), std::to_string(min), std::to_string(max)}));
+    throw UsageError(
+        Tr("%s: %s is not between %s and %s", {name, Quoted(value), std::to_string(min), std::to_string(max)}));
   return number;
 }
 
@@ -70,8 +71,7 @@ void LineWidth(RenderOptions& options, std::string_view name, std::string_view v
   if (separator != '.' && text.find('.') == std::string::npos) std::replace(text.begin(), text.end(), separator, '.');
   double width = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(width > 0) ||
-      width > MaxLineWidth)
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(width > 0) || width > MaxLineWidth)
     throw UsageError(Tr("%s: %s is not a width above 0 and up to 400", {name, Quoted(value)}));
   options.LineWidth = width;
 }
@@ -102,7 +102,8 @@ void Params(RenderOptions& options, std::string_view name, std::string_view valu
 
 const RenderOption Options[] = {
     {"--axiom", "", "TEXT", N_("the axiom"), Field<4>},
-    {"--rule", "", "TEXT", N_("a rule such as F=F+F--F+F, up to 5; the first given\nreplaces all the default rules"), Rule},
+    {"--rule", "", "TEXT", N_("a rule such as F=F+F--F+F, up to 5; the first given\nreplaces all the default rules"),
+     Rule},
     {"--depth", "", "N", N_("recursion depth, clamped to 0..14 (default 5)"), Depth},
     {"--start", "", "TEXT", N_("start angle in degrees"), Field<0>},
     {"--turn", "", "TEXT", N_("turn angle in degrees"), Field<1>},
@@ -122,13 +123,15 @@ const RenderOption Options[] = {
      [](RenderOptions& o, std::string_view n, std::string_view v) { o.CanvasSize = Whole(n, v, 1, MaxCanvasSize); }},
     {"--no-frame", "", "", N_("leave out the black frame"),
      [](RenderOptions& o, std::string_view, std::string_view) { o.Frame = false; }},
-    {"--line-width", "", "W", N_("line width in pixels of the 400 canvas, scaled with\n--size (default: one pixel); PNG, SVG and WebP"),
+    {"--line-width", "", "W",
+     N_("line width in pixels of the 400 canvas, scaled with\n--size (default: one pixel); PNG, SVG and WebP"),
      LineWidth},
     {"--antialias", "", "", N_("smooth lines (PNG, WebP; SVG viewers smooth anyway)"),
      [](RenderOptions& o, std::string_view, std::string_view) { o.Antialias = true; }},
     {"--background", "", "RRGGBB|none", N_("ground colour, none: transparent (default FFFFFF);\nPNG, SVG and WebP"),
      Background},
-    {"--animate", "", "FRAMES", N_("write the drawing as an animated WebP of FRAMES\nframes, 1..10000; the last is the picture"),
+    {"--animate", "", "FRAMES",
+     N_("write the drawing as an animated WebP of FRAMES\nframes, 1..10000; the last is the picture"),
      [](RenderOptions& o, std::string_view n, std::string_view v) {
        o.AnimateFrames = Whole(n, v, 1, MaxAnimateFrames);
      }},
@@ -177,8 +180,9 @@ void CheckTogether(const RenderOptions& options) {
     if (!options.Format) throw UsageError(Tr("-o -: standard output needs --format %s", {FormatNames()}));
     if (options.Stats) throw UsageError(Tr("--stats: standard output already takes the picture of -o -"));
   } else if (!options.Format && !FormatOfPath(options.Output)) {
-    throw UsageError(Tr("-o: %s has no known extension (.bmp, .jpg, .jpeg, .png, .svg, .webp); choose the type with --format",
-                        {Quoted(options.Output)}));
+    throw UsageError(
+        Tr("-o: %s has no known extension (.bmp, .jpg, .jpeg, .png, .svg, .webp); choose the type with --format",
+           {Quoted(options.Output)}));
   }
   CheckPictureOptions(options, OutputFormat(options));
 }
@@ -307,8 +311,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-  return std::string(ProgramName) + " (lsystem) " LSYS_VERSION "\n" +
-         "Copyright (C) 2026 The lsystem authors\n" +
+  return std::string(ProgramName) + " (lsystem) " LSYS_VERSION "\n" + "Copyright (C) 2026 The lsystem authors\n" +
          Tr("License MIT: <https://opensource.org/licenses/MIT>.\n"
             "This is free software: you are free to change and redistribute it.\n"
             "There is NO WARRANTY, to the extent permitted by law.\n");

@@ -50,7 +50,7 @@ struct RenderOptions {
   rtl::TColor LineColor = rtl::clBlue;
   std::uint32_t Seed = DefaultSeed;
   bool Stats = false;
-  bool Quiet = false;  // --quiet: no progress line
+  bool Quiet = false;                   // --quiet: no progress line
   std::string Output;                   // empty: no picture
   std::optional<PictureFormat> Format;  // --format, else the extension of Output
   int CanvasSize = DefaultCanvasSize;
@@ -61,8 +61,8 @@ struct RenderOptions {
   std::optional<double> LineWidth;
   bool Antialias = false;
   std::optional<rtl::TColor> Background = rtl::clWhite;  // --background none: nullopt
-  int AnimateFrames = 0;   // --animate; 0: a still picture
-  std::optional<int> Fps;  // --fps; unset: DefaultFps
+  int AnimateFrames = 0;                                 // --animate; 0: a still picture
+  std::optional<int> Fps;                                // --fps; unset: DefaultFps
 };
 
 inline constexpr int DefaultFps = 25;

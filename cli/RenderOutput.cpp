@@ -55,10 +55,8 @@ std::vector<std::uint8_t> CanvasRgba(const rtl::Bitmap8& canvas) {
 }
 
 void Deliver(const std::string& path, const rtl::ByteSource& bytes, std::ostream& out) {
-  if (path == StandardStream)
-    WriteAll(out, bytes);
-  else
-    WritePicture(path, bytes);
+  if (path == StandardStream) WriteAll(out, bytes);
+  else WritePicture(path, bytes);
 }
 
 }  // namespace
@@ -84,16 +82,14 @@ std::string FormatNames() {
 
 void WriteCanvas(const std::string& path, PictureFormat format, const rtl::Bitmap8& canvas, std::ostream& out) {
   switch (format) {
-    case PictureFormat::Jpeg:
-      return Deliver(path, rtl::SinglePiece(rtl::EncodeJpeg(canvas)), out);
-    case PictureFormat::Png:
-      return Deliver(path, rtl::SinglePiece(rtl::EncodePng(canvas)), out);
+    case PictureFormat::Jpeg: return Deliver(path, rtl::SinglePiece(rtl::EncodeJpeg(canvas)), out);
+    case PictureFormat::Png: return Deliver(path, rtl::SinglePiece(rtl::EncodePng(canvas)), out);
     case PictureFormat::WebP:
       return Deliver(path, rtl::SinglePiece(rtl::EncodeWebP(CanvasRgba(canvas), canvas.Width(), canvas.Height())), out);
-    case PictureFormat::Svg:
-      throw std::logic_error("SVG is written from its own document, not from the canvas");
+    case PictureFormat::Svg: throw std::logic_error("SVG is written from its own document, not from the canvas");
     case PictureFormat::Bmp:
-      return Deliver(path, [pieces = rtl::BmpPieces(canvas)]() mutable { return pieces.Next(); }, out);
+      return Deliver(
+          path, [pieces = rtl::BmpPieces(canvas)]() mutable { return pieces.Next(); }, out);
   }
   std::abort();
 }

@@ -31,15 +31,9 @@ void WriteStats(std::ostream& out, const engine::DrawStats& stats, const engine:
 int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream* progressLine) {
   const RenderOptions options = ParseRenderOptions(args);
   switch (options.Action) {
-    case RenderAction::Help:
-      out << HelpText();
-      break;
-    case RenderAction::Version:
-      out << VersionText();
-      break;
-    case RenderAction::Draw:
-      DrawPicture(options, in, out, DefaultSlabBytes, progressLine);
-      break;
+    case RenderAction::Help: out << HelpText(); break;
+    case RenderAction::Version: out << VersionText(); break;
+    case RenderAction::Draw: DrawPicture(options, in, out, DefaultSlabBytes, progressLine); break;
   }
   CheckOutput(out);
   return 0;
@@ -67,8 +61,8 @@ void DrawPicture(const RenderOptions& options, std::istream& in, std::ostream& o
   if (!options.Output.empty()) job->Write(out, stats.Segments);
 }
 
-int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out,
-                     std::ostream& err, std::ostream* progressLine) {
+int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                     std::ostream* progressLine) {
   try {
     return Run(args, in, out, progressLine);
   } catch (const UsageError& error) {

@@ -23,8 +23,8 @@ void DrawPicture(const RenderOptions& options, std::istream& in, std::ostream& o
 // 0 done, 1 the Draw or the output failed (message on err), 2 bad usage (the
 // fault named on err's first line). --params - reads in, -o - writes out.
 // progressLine: where a long render's progress line goes (a terminal), if any.
-int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out,
-                     std::ostream& err, std::ostream* progressLine = nullptr);
+int RunRenderProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                     std::ostream* progressLine = nullptr);
 // The same with an empty standard input.
 int RunRenderProgram(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err);
 

@@ -20,8 +20,7 @@ DescriptorSource::int_type DescriptorSource::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
-InputError::InputError(int errorCode)
-    : rtl::Exception(rtl::SystemErrorText(errorCode)) {}
+InputError::InputError(int errorCode) : rtl::Exception(rtl::SystemErrorText(errorCode)) {}
 
 void CheckInput(const std::istream& in) {
   const auto* source = dynamic_cast<const DescriptorSource*>(in.rdbuf());

@@ -39,8 +39,7 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
 
 std::streamsize DescriptorBuffer::xsputn(const char* data, std::streamsize count) {
   // Large pieces (picture rows, whole documents) skip the buffer.
-  if (count >= std::streamsize(buffer_.size()))
-    return sync() == 0 && Drain(data, std::size_t(count)) ? count : 0;
+  if (count >= std::streamsize(buffer_.size())) return sync() == 0 && Drain(data, std::size_t(count)) ? count : 0;
   return std::streambuf::xsputn(data, count);
 }
 
@@ -60,7 +59,8 @@ void CheckOutput(std::ostream& out) {
 }
 
 void WriteAll(std::ostream& out, const rtl::ByteSource& bytes) {
-  for (std::string_view piece; !(piece = bytes()).empty() && out;) out.write(piece.data(), std::streamsize(piece.size()));
+  for (std::string_view piece; !(piece = bytes()).empty() && out;)
+    out.write(piece.data(), std::streamsize(piece.size()));
   CheckOutput(out);
 }
 

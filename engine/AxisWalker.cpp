@@ -53,7 +53,7 @@ const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t de
 }
 
 bool AxisWalker::Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,
-                          AxisWalk& walk, StopCheck& stop) {
+                      AxisWalk& walk, StopCheck& stop) {
   if (Apply(effect, walk)) return true;
   const std::size_t slot = memo_.Slot(letter, depth);
   // Small expansions replay their tape; larger ones look at their parts.
@@ -102,9 +102,7 @@ bool AxisWalker::WalkParts(const PartList& list, std::int32_t depth, Axis axis, 
         walk.Value = next;
         break;
       }
-      case ExpansionSummaries::PartPush:
-        groups_.push_back(walk.Value);
-        break;
+      case ExpansionSummaries::PartPush: groups_.push_back(walk.Value); break;
       case ExpansionSummaries::PartPop:
         walk.Value = groups_.back();
         groups_.pop_back();

@@ -66,8 +66,7 @@ class BitmapTarget : public DrawTarget {
 // Polyline, or (direct) by the drawing pass itself where it can.
 class StampTarget final : public DrawTarget {
  public:
-  StampTarget(rtl::FirstTouch& stamps, bool direct, FitFrame fit = {})
-      : stamps_(stamps), fit_(fit), direct_(direct) {}
+  StampTarget(rtl::FirstTouch& stamps, bool direct, FitFrame fit = {}) : stamps_(stamps), fit_(fit), direct_(direct) {}
   void SetPenColor(rtl::TColor) override {}
   void Polyline(int x1, int y1, int x2, int y2) override { stamps_.AddLine(x1, y1, x2, y2); }
   void RepaintNow() override {}

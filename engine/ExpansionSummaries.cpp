@@ -43,8 +43,8 @@ ExpansionSummaries::ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::si
   parts_.reserve(MaxParts);
 }
 
-const AxisEffect* ExpansionSummaries::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id,
-                                           Axis axis, std::uint32_t code, unsigned bit, bool& computed) {
+const AxisEffect* ExpansionSummaries::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                                           std::uint32_t code, unsigned bit, bool& computed) {
   const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
   computed = false;
   if (const AxisEffect* known = index_.Find(key)) return known;  // without the lock: most are there
@@ -68,8 +68,8 @@ std::int32_t ExpansionSummaries::TapeFor(int letter, std::int32_t depth, std::in
   return memo_.TapeFor(letter, depth, id, true);
 }
 
-const AxisEffect* ExpansionSummaries::Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id,
-                                          Axis axis, std::uint32_t code, unsigned bit) {
+const AxisEffect* ExpansionSummaries::Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                                          std::uint32_t code, unsigned bit) {
   const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
   if (const AxisEffect* known = index_.Find(key)) return known;
   if (index_.Size() >= maxEntries_) return nullptr;
@@ -95,7 +95,8 @@ bool ExpansionSummaries::Compute(int letter, std::int32_t depth, std::int32_t id
     const unsigned last = unsigned(bit + std::uint64_t(offset)) & 1;
     switch (part.Kind) {
       case PartChild: {
-        const AxisEffect* c = Get(memo_.Slot(part.Letter, depth - 1), part.Letter, depth - 1, part.Id, axis, code, last);
+        const AxisEffect* c =
+            Get(memo_.Slot(part.Letter, depth - 1), part.Letter, depth - 1, part.Id, axis, code, last);
         if (c == nullptr) return false;
         if (!c->Usable) return true;  // the child leaves the binade from anywhere in it, so this does too
         lo = std::min(lo, offset + c->Lo), hi = std::max(hi, offset + c->Hi);
@@ -113,9 +114,7 @@ bool ExpansionSummaries::Compute(int letter, std::int32_t depth, std::int32_t id
         lo = std::min(lo, offset), hi = std::max(hi, offset);
         break;
       }
-      case PartPush:
-        open.push_back(offset);
-        break;
+      case PartPush: open.push_back(offset); break;
       case PartPop:
         offset = open.back();
         open.pop_back();
@@ -194,7 +193,8 @@ bool ExpansionSummaries::BuildParts(int letter, std::int32_t depth, std::int32_t
 
 const AxisEffect* ExpansionSummaries::Insert(std::uint64_t key, const AxisEffect& effect) {
   const std::size_t n = index_.Size();
-  if ((n >> BlockBits) >= blocks_.size()) blocks_.push_back(std::make_unique<AxisEffect[]>(std::size_t(1) << BlockBits));
+  if ((n >> BlockBits) >= blocks_.size())
+    blocks_.push_back(std::make_unique<AxisEffect[]>(std::size_t(1) << BlockBits));
   AxisEffect* stored = &blocks_[n >> BlockBits][n & ((std::size_t(1) << BlockBits) - 1)];
   *stored = effect;
   index_.Add(key, stored);

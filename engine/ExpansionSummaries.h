@@ -83,7 +83,8 @@ class EffectIndex {
  public:
   static std::uint64_t Key(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
     return ((std::uint64_t(slot) << 28 | std::uint64_t(id)) << 14 | std::uint64_t(code) << 2 |
-            std::uint64_t(axis) << 1 | bit) + 1;  // never 0, which marks a free place
+            std::uint64_t(axis) << 1 | bit) +
+           1;  // never 0, which marks a free place
   }
   const AxisEffect* Find(std::uint64_t key) const;
   void Add(std::uint64_t key, const AxisEffect* effect);

@@ -72,9 +72,7 @@ void FastMemo::Analyse() {
             ops += 1;
             break;
           case TokenKind::Plus:
-          case TokenKind::Minus:
-            effect = true;
-            break;
+          case TokenKind::Minus: effect = true; break;
           case TokenKind::Open:
             ops += 2;
             nesting = std::max(nesting, ++open);
@@ -82,8 +80,7 @@ void FastMemo::Analyse() {
           case TokenKind::Close:
             if (open > 0) --open;
             break;
-          case TokenKind::Digits:
-            break;
+          case TokenKind::Digits: break;
         }
       }
       does_[Slot(l, d)] = effect;
@@ -227,7 +224,7 @@ std::int32_t FastMemo::Build(int letter, std::int32_t depth, std::int32_t id) {
   const std::size_t packedStart = packedOps_.size();
   Pack(ops, packedOps_);
   tapes_.push_back({std::uint32_t(ops_.size()), std::uint32_t(ops.size()), std::uint32_t(packedStart),
-                   std::uint32_t(packedOps_.size() - packedStart), current, moves, segments});
+                    std::uint32_t(packedOps_.size() - packedStart), current, moves, segments});
   ops_.insert(ops_.end(), ops.begin(), ops.end());
   return std::int32_t(tapes_.size() - 1);
 }
@@ -259,21 +256,15 @@ bool FastMemo::QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_
           turns += turns_[Slot(t.Letter, depth)];
         }
         break;
-      case TokenKind::Bar:
-        return false;
+      case TokenKind::Bar: return false;
       case TokenKind::Plus:
-      case TokenKind::Minus:
-        turns += 1;
-        break;
-      case TokenKind::Open:
-        ++open;
-        break;
+      case TokenKind::Minus: turns += 1; break;
+      case TokenKind::Open: ++open; break;
       case TokenKind::Close:
         if (open == 0) return true;
         --open;
         break;
-      case TokenKind::Digits:
-        break;
+      case TokenKind::Digits: break;
     }
   }
   return true;
@@ -310,12 +301,8 @@ void Pack(const std::vector<std::uint32_t>& raw, std::vector<std::uint32_t>& pac
   for (const std::uint32_t op : raw) {
     switch (op & 3) {
       case OpDraw:
-      case OpMove:
-        emit(op >> 2, (op & 3) == OpDraw);
-        break;
-      case OpPush:
-        ++pushes;
-        break;
+      case OpMove: emit(op >> 2, (op & 3) == OpDraw); break;
+      case OpPush: ++pushes; break;
       case OpPop:
         if (pushes > 0) --pushes;  // a group without moves changes nothing
         else ++pops;

@@ -57,7 +57,7 @@ struct Step {
 // letter at one depth from one heading, with where the heading ends.
 enum : std::uint32_t { OpDraw = 0, OpMove = 1, OpPush = 2, OpPop = 3 };
 struct Tape {
-  std::uint32_t Offset, Length;          // raw ops, as recorded
+  std::uint32_t Offset, Length;              // raw ops, as recorded
   std::uint32_t PackedOffset, PackedLength;  // packed ops, as run
   std::int32_t ExitId;
   std::uint64_t Moves, Segments;
@@ -186,16 +186,16 @@ class FastMemo {
   bool stepsFinite_ = true;
   std::vector<Step> steps_;
   std::vector<std::vector<std::int32_t>> stepIndex_;  // [level][id]
-  std::vector<std::uint8_t> does_, tapeable_;       // by Slot
+  std::vector<std::uint8_t> does_, tapeable_;         // by Slot
   std::vector<std::vector<std::int32_t>> tapeById_;   // by Slot, then by id
   std::vector<Tape> tapes_;
   std::uint64_t tapeHits_ = 0;
   std::vector<std::uint32_t> ops_, packedOps_;
-  std::vector<double> bound_;            // moves and group marks per letter and depth, at most
-  std::vector<std::uint64_t> exactMoves_;  // moves per letter and depth, saturated
+  std::vector<double> bound_;                 // moves and group marks per letter and depth, at most
+  std::vector<std::uint64_t> exactMoves_;     // moves per letter and depth, saturated
   std::vector<std::uint64_t> exactSegments_;  // drawn moves per letter and depth, saturated
-  std::vector<double> turns_;            // turn tokens per letter and depth, at most
-  double turnSize_ = 0;                  // the largest change of heading one turn token makes
+  std::vector<double> turns_;                 // turn tokens per letter and depth, at most
+  double turnSize_ = 0;                       // the largest change of heading one turn token makes
   std::mutex lock_;
 };
 
@@ -236,9 +236,7 @@ bool FastMemo::ReadBody(int letter, std::int32_t depth, std::int32_t id, Sink& s
       case TokenKind::Bar:
         if (!sink.Move(true, current)) return false;
         break;
-      case TokenKind::Digits:
-        count = count * t.A + t.B;
-        break;
+      case TokenKind::Digits: count = count * t.A + t.B; break;
       case TokenKind::Plus:
       case TokenKind::Minus:
         current = headings_.Turn(current, count, t.Kind == TokenKind::Plus, turnAngle_, true);

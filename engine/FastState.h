@@ -40,7 +40,7 @@ struct TaskRecord {
 struct MeasuredPass {
   std::vector<TaskRecord> Tasks;  // checkpoints of the last complete measuring pass
   bool CheckpointsValid = false;
-  bool Spawned = false;           // whether that pass split off large groups
+  bool Spawned = false;  // whether that pass split off large groups
   double SpawnMoves = MinSpawnMoves;
   std::uint64_t CheckpointSpacing = MaxCheckpointSpacing;
 };

@@ -67,7 +67,8 @@ PassCounts MeasureTapes(Engine& engine, DrawTarget& target, FastState& fast, std
   walk.Run();
   engine.Box = walk.Box;
   walk.Publish(0, 2 * walk.Moves);
-  fast.Measured.Tasks.push_back({std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
+  fast.Measured.Tasks.push_back(
+      {std::move(walk.Checkpoints), walk.Moves, walk.Segments, true, walk.X, walk.Y, walk.Id});
   fast.Measured.Spawned = false;
   fast.Measured.CheckpointsValid = walk.CheckpointsHold();
   return {walk.Moves, walk.Segments};
@@ -80,15 +81,15 @@ void PlanMeasuring(FastState& fast, std::int32_t depth) {
   const std::uint32_t base = fast.Memo.Program().Begin(TokenProgram::AxiomText);
   const double size = fast.Memo.TextBound(base, fast.Memo.Program().End(TokenProgram::AxiomText), depth, 1e300);
   fast.Measured.SpawnMoves = std::max(size / SpawnShare, MinSpawnMoves);
-  fast.Measured.CheckpointSpacing = std::uint64_t(
-      std::clamp(size / CheckpointShare, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
+  fast.Measured.CheckpointSpacing =
+      std::uint64_t(std::clamp(size / CheckpointShare, double(MinCheckpointSpacing), double(MaxCheckpointSpacing)));
 }
 
 struct PassSetup {
   std::int32_t Depth;
   bool MeasureOnly;
-  std::int32_t Id;     // the start heading
-  bool Direct;         // the pixels are set directly, through Raster
+  std::int32_t Id;  // the start heading
+  bool Direct;      // the pixels are set directly, through Raster
   DirectRaster Raster;
 };
 
@@ -108,21 +109,16 @@ bool RunPath(const PassChoice& choice, Engine& engine, DrawTarget& target, FastS
     case PassPath::ExpansionTasks:
       return TasksInParallel(engine, target, fast, p.Depth, p.Id, p.MeasureOnly, fit, threads, false, counts);
     case PassPath::NoisyTapes:
-      counts = p.MeasureOnly ? WalkInOrder<WalkMode::Measure>(engine, target, fast, p.Depth, p.Id, p.Raster, true,
-                                                              false, threads)
-                             : WalkInOrder<WalkMode::Direct>(engine, target, fast, p.Depth, p.Id, p.Raster, true,
-                                                             false, threads);
+      counts = p.MeasureOnly
+                   ? WalkInOrder<WalkMode::Measure>(engine, target, fast, p.Depth, p.Id, p.Raster, true, false, threads)
+                   : WalkInOrder<WalkMode::Direct>(engine, target, fast, p.Depth, p.Id, p.Raster, true, false, threads);
       return true;
-    case PassPath::MeasureThreads:
-      return MeasureInParallel(engine, target, fast, p.Depth, p.Id, threads, counts);
-    case PassPath::MeasureTapes:
-      counts = MeasureTapes(engine, target, fast, p.Depth, p.Id, expansions);
-      return true;
+    case PassPath::MeasureThreads: return MeasureInParallel(engine, target, fast, p.Depth, p.Id, threads, counts);
+    case PassPath::MeasureTapes: counts = MeasureTapes(engine, target, fast, p.Depth, p.Id, expansions); return true;
     case PassPath::CallbackTapes:
       counts = WalkInOrder<WalkMode::Callback>(engine, target, fast, p.Depth, p.Id, p.Raster, false, false);
       return true;
-    case PassPath::DrawThreads:
-      return DrawInParallel(engine, target, fast, p.Raster, threads, expansions, counts);
+    case PassPath::DrawThreads: return DrawInParallel(engine, target, fast, p.Raster, threads, expansions, counts);
     case PassPath::DrawTapes:
       counts = p.Raster.Stamps
                    ? WalkInOrder<WalkMode::Stamp>(engine, target, fast, p.Depth, p.Id, p.Raster, false, expansions)
@@ -161,10 +157,18 @@ DirectRaster DirectFit(const Engine& engine, DrawTarget& target, const FastState
   DirectRaster fit{};
   if (!direct) return fit;
   const FitFrame frame = target.Fit();
-  fit = {frame.Square / size, box.MinX, box.MinY, frame.Margin, frame.Margin + frame.Square,
-         bitmap ? bitmap->Width() : stamps.Width, bitmap ? bitmap->Height() : stamps.Height,
+  fit = {frame.Square / size,
+         box.MinX,
+         box.MinY,
+         frame.Margin,
+         frame.Margin + frame.Square,
+         bitmap ? bitmap->Width() : stamps.Width,
+         bitmap ? bitmap->Height() : stamps.Height,
          bitmap && bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
-         rtl::Bitmap8::NearestIndex(engine.Settings.LineColor), {}, {}, stamps.Stamps};
+         rtl::Bitmap8::NearestIndex(engine.Settings.LineColor),
+         {},
+         {},
+         stamps.Stamps};
   if (fit.Pixels == nullptr && fit.Stamps == nullptr) fit.Width = fit.Height = 0;
   // Pixel tables over the measured box, where the points of the pass lie
   // (all of them without noise); points outside take the formula.
@@ -174,8 +178,8 @@ DirectRaster DirectFit(const Engine& engine, DrawTarget& target, const FastState
 }
 
 // What the pass plan chooses from.
-PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastState& fast, std::int32_t depth,
-                  bool measureOnly, bool direct, const DirectRaster& fit) {
+PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastState& fast, std::int32_t depth, bool measureOnly,
+                  bool direct, const DirectRaster& fit) {
   PassFacts facts;
   facts.MeasureOnly = measureOnly;
   facts.StepsFinite = fast.Memo.StepsFinite();

@@ -22,8 +22,8 @@ class FastTurtle {
   // One pass, as RunTurtleCounted, on the path ChoosePath picks, or on the
   // given one where it fits the pass (threads and whole expansions passed over
   // then whatever the pass's size).
-  static PassCounts Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
-                        bool measureOnly, std::optional<PassPath> path = std::nullopt);
+  static PassCounts Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text, bool measureOnly,
+                        std::optional<PassPath> path = std::nullopt);
 };
 
 }  // namespace engine

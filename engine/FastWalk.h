@@ -93,12 +93,33 @@ class FastWalk {
   // interpreter does; otherwise a part of a parallel pass that gives up with
   // ChunkAbort instead. build: may add tapes and headings (locked when parallel).
   FastWalk(Engine& engine, DrawTarget& target, FastState& fast, bool exact, bool build, WalkStart start)
-      : Frames(std::move(start.Frames)), X(start.X), Y(start.Y), Id(start.Id), Moves(start.Moves),
-        Segments(start.Segments), Box(start.Box), StartRandom(start.StartRandom), StopAt(start.StopAt),
-        TakeCheckpoints(start.TakeCheckpoints), Raster(start.Raster), Groups(start.Groups), Queue(start.Queue),
-        Noisy(start.Noisy), Spread(start.Spread), Random(start.Random), Pool(start.Pool), engine_(engine),
-        target_(target), fast_(fast), memo_(fast.Memo), exact_(exact), build_(build), locked_(build && !exact),
-        tokens_(fast.Memo.Program().Tokens()), stop_(engine.Stop), axes_(M == WalkMode::Callback ? nullptr : start.Axes) {}
+      : Frames(std::move(start.Frames)),
+        X(start.X),
+        Y(start.Y),
+        Id(start.Id),
+        Moves(start.Moves),
+        Segments(start.Segments),
+        Box(start.Box),
+        StartRandom(start.StartRandom),
+        StopAt(start.StopAt),
+        TakeCheckpoints(start.TakeCheckpoints),
+        Raster(start.Raster),
+        Groups(start.Groups),
+        Queue(start.Queue),
+        Noisy(start.Noisy),
+        Spread(start.Spread),
+        Random(start.Random),
+        Pool(start.Pool),
+        engine_(engine),
+        target_(target),
+        fast_(fast),
+        memo_(fast.Memo),
+        exact_(exact),
+        build_(build),
+        locked_(build && !exact),
+        tokens_(fast.Memo.Program().Tokens()),
+        stop_(engine.Stop),
+        axes_(M == WalkMode::Callback ? nullptr : start.Axes) {}
 
   // What the walk does as it goes: where it stands and what it has done.
   FrameStack Frames;
@@ -159,12 +180,8 @@ class FastWalk {
             Move(t.Move == LetterMove::Draw, Level(f.Depth));
           }
           break;
-        case TokenKind::Bar:
-          Move(true, Level(f.Depth));
-          break;
-        case TokenKind::Digits:
-          f.Count = f.Count * t.A + t.B;
-          break;
+        case TokenKind::Bar: Move(true, Level(f.Depth)); break;
+        case TokenKind::Digits: f.Count = f.Count * t.A + t.B; break;
         case TokenKind::Plus:
         case TokenKind::Minus: {
           const std::int32_t next = Turn(f.Count, t.Kind == TokenKind::Plus, turnAngle);
@@ -210,9 +227,7 @@ class FastWalk {
           Frames.push_back(group);
           break;
         }
-        case TokenKind::Close:
-          Return();
-          break;
+        case TokenKind::Close: Return(); break;
       }
     }
     return Outcome::Finished;
@@ -350,7 +365,7 @@ class FastWalk {
   // Whether the effect on one axis holds from value; walk then stands for
   // it, else walk holds only the start. effect: what was found, held or not.
   bool AxisEffectFrom(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
-              const AxisEffect*& effect);
+                      const AxisEffect*& effect);
   // Whether the pixels an expansion may reach look set, judged from its
   // effects though the walk leaves their binades: then its axes are worth walking.
   bool LooksDone(const AxisEffect* ex, const AxisEffect* ey) const;
@@ -416,8 +431,7 @@ class FastWalk {
   bool ForgetPays() const {
     std::size_t groups = 0;
     for (const Frame& f : Frames) groups += f.Group;
-    return memo_.TapeHits() + uses_ >= MinUsesPerTape * memo_.Tapes().size() &&
-           groups < HeadingTable::MaxHeadings / 2;
+    return memo_.TapeHits() + uses_ >= MinUsesPerTape * memo_.Tapes().size() && groups < HeadingTable::MaxHeadings / 2;
   }
   static constexpr std::uint64_t MinUsesPerTape = 2;
 

@@ -13,12 +13,12 @@ namespace engine {
 // One active call of the interpreter, kept on a heap stack instead of the
 // machine stack so that deep bracket nesting cannot overflow it.
 struct Frame {
-  std::uint32_t Base;   // first token of the text
-  std::uint32_t Pos;    // next token, relative to Base
-  std::uint32_t End;    // relative end of the text
+  std::uint32_t Base;  // first token of the text
+  std::uint32_t Pos;   // next token, relative to Base
+  std::uint32_t End;   // relative end of the text
   std::int32_t Depth;
-  std::uint32_t Count;  // repeat count
-  bool Group;           // a bracketed group (else an expansion or the top call)
+  std::uint32_t Count;   // repeat count
+  bool Group;            // a bracketed group (else an expansion or the top call)
   std::int32_t SavedId;  // heading id, used by the fast walk only
   double SavedX, SavedY, SavedHeading, SavedStep;
 };

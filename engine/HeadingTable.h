@@ -60,9 +60,7 @@ class HeadingTable {
   static constexpr std::size_t MaxBlocks = MaxHeadings >> BlockBits;
 
   Entry& At(std::int32_t id) { return blocks_[std::size_t(id) >> BlockBits][std::size_t(id) & BlockMask]; }
-  const Entry& At(std::int32_t id) const {
-    return blocks_[std::size_t(id) >> BlockBits][std::size_t(id) & BlockMask];
-  }
+  const Entry& At(std::int32_t id) const { return blocks_[std::size_t(id) >> BlockBits][std::size_t(id) & BlockMask]; }
   static constexpr std::size_t BlockMask = (std::size_t(1) << BlockBits) - 1;
 
   std::vector<std::unique_ptr<Entry[]>> blocks_;

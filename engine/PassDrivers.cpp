@@ -65,8 +65,8 @@ std::size_t ThreadCount(const Engine& engine) {
   if (cores == 0) {
     cpu_set_t set;
     CPU_ZERO(&set);
-    cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
-                                                         : std::thread::hardware_concurrency();
+    cores =
+        sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set)) : std::thread::hardware_concurrency();
   }
   return std::min<std::size_t>(std::max(1u, cores), 64);
 }

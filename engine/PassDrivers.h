@@ -23,8 +23,8 @@ bool MeasureInParallel(Engine& engine, DrawTarget& target, FastState& fast, std:
                        std::size_t threads, PassCounts& counts);
 // expansions: each chunk passes over whole expansions (its walks then build
 // tapes and effects under the memo's lock).
-bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const DirectRaster& fit,
-                    std::size_t threads, bool expansions, PassCounts& counts);
+bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const DirectRaster& fit, std::size_t threads,
+                    bool expansions, PassCounts& counts);
 bool TasksInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                      bool measureOnly, const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts);
 

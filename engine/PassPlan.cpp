@@ -17,7 +17,9 @@ constexpr std::uint64_t MinNoisyThreadMoves = std::uint64_t(1) << 16;  // a nois
 constexpr std::uint64_t MinExpansionMoves = std::uint64_t(1) << 24;
 
 std::size_t ThreadsPaid(const PassFacts& f) {
-  const std::uint64_t least = f.Noisy ? MinNoisyThreadMoves : f.MeasureOnly ? MinMeasureThreadMoves : MinDrawThreadMoves;
+  const std::uint64_t least = f.Noisy         ? MinNoisyThreadMoves
+                              : f.MeasureOnly ? MinMeasureThreadMoves
+                                              : MinDrawThreadMoves;
   if (f.Moves < least || f.Cores < 2) return 1;
   // Each thread's mask is merged at the end: no more of them than about one move a pixel pays for.
   if (f.MeasureOnly || f.MaskPixels == 0) return f.Cores;
@@ -33,7 +35,9 @@ PassPath Preferred(const PassFacts& f, std::size_t threads, bool expansions) {
       // Noise without groups: the tapes in order, their sines on threads.
       tasks ? PassPath::NoisyThreads : PassPath::NoisyTapes,
       PassPath::NoisyTapes,
-      tasks && expansions ? PassPath::ExpansionTasks : tasks ? PassPath::MeasureThreads : PassPath::MeasureTapes,
+      tasks && expansions ? PassPath::ExpansionTasks
+      : tasks             ? PassPath::MeasureThreads
+                          : PassPath::MeasureTapes,
       PassPath::MeasureTapes,
       // Drawing: tasks pass over whole expansions where groups split off;
       // else chunks between the measuring pass's checkpoints, which pass

@@ -25,9 +25,9 @@ const char* PathName(PassPath path);
 
 struct PassFacts {
   bool MeasureOnly = true;
-  bool WithinMemo = true;      // the depth has tables per level
-  bool StepsFinite = true;     // no step length of the pass overflows
-  bool Noisy = false;          // the moves take random numbers (or start at x = -0)
+  bool WithinMemo = true;   // the depth has tables per level
+  bool StepsFinite = true;  // no step length of the pass overflows
+  bool Noisy = false;       // the moves take random numbers (or start at x = -0)
   bool NoiseFinite = true;
   bool Direct = false;         // the drawing pass may set the target's pixels itself
   bool Checkpoints = false;    // the measuring pass of this figure left chunks to draw from on threads

@@ -48,7 +48,8 @@ PixelAxis::PixelAxis(long double scale, double origin, long double offset, doubl
     const std::int64_t target = std::int64_t(first) + i;
     // Start from the inverse in doubles, then widen steps until the threshold
     // is bracketed: pixel(low) < target <= pixel(high).
-    double guess = origin + (static_cast<double>(target) - 0.5 - static_cast<double>(offset)) / static_cast<double>(scale);
+    double guess =
+        origin + (static_cast<double>(target) - 0.5 - static_cast<double>(offset)) / static_cast<double>(scale);
     guess = !(guess >= from) ? from : guess > to ? to : guess;
     std::uint64_t low, high;
     const std::uint64_t start = KeyOf(guess);

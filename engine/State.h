@@ -20,7 +20,7 @@ struct DrawSettings {
   double StartAngle = 0;  // degrees
   double TurnAngle = 0;   // degrees when read, radians during the passes
   double StepScale = 0;
-  double Noise = 0;       // radians
+  double Noise = 0;           // radians
   std::int32_t DrawMode = 0;  // 0 all at once, 1 one after another
 };
 

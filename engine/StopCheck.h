@@ -25,7 +25,8 @@ class StopCheck {
   // Counts units of work, looking at the flag when StopInterval have passed.
   void Tick(std::int64_t units = 1) {
     budget_ -= units;
-    if (budget_ <= 0) [[unlikely]] Refill();
+    if (budget_ <= 0) [[unlikely]]
+      Refill();
   }
   void Now() const { ThrowIfStopped(flag_); }
 

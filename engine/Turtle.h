@@ -28,10 +28,9 @@ struct PassCounts {
 
 // One pass over text. Measuring: every drawn segment extends engine.Box.
 // Drawing: every drawn segment goes to PlotSegment. Throws rtl math errors.
-void RunTurtle(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
-               bool measureOnly);
+void RunTurtle(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text, bool measureOnly);
 // The same, also returning the pass's counts.
-PassCounts RunTurtleCounted(Engine& engine, DrawTarget& target, std::int32_t depth,
-                            std::string_view text, bool measureOnly);
+PassCounts RunTurtleCounted(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
+                            bool measureOnly);
 
 }  // namespace engine

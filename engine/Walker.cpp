@@ -70,12 +70,8 @@ void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
           Move(t.Move == LetterMove::Draw);
         }
         break;
-      case TokenKind::Bar:
-        Move(true);
-        break;
-      case TokenKind::Digits:
-        f.Count = f.Count * t.A + t.B;
-        break;
+      case TokenKind::Bar: Move(true); break;
+      case TokenKind::Digits: f.Count = f.Count * t.A + t.B; break;
       case TokenKind::Plus:
       case TokenKind::Minus: {
         const long double k = f.Count == 0 ? 1 : static_cast<std::int32_t>(f.Count);
@@ -93,9 +89,7 @@ void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
         stack.push_back(group);
         break;
       }
-      case TokenKind::Close:
-        Return(stack);
-        break;
+      case TokenKind::Close: Return(stack); break;
     }
   }
 }
@@ -177,8 +171,7 @@ void Walker::Draw(double newX, double newY) {
   }
   if (r.Stamps != nullptr)
     StampLinePixels(r.Stamps, r.Width, r.Height, firstSegment_ + counts_.Segments - 1, c1, r1, c2, r2);
-  else
-    SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, c1, r1, c2, r2);
+  else SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, c1, r1, c2, r2);
 }
 
 }  // namespace engine

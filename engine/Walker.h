@@ -56,8 +56,13 @@ class Walker {
   // from firstSegment on); the target's pen is set at the first one.
   Walker(Engine& engine, DrawTarget& target, bool measureOnly, SkipTable skip = {},
          const DirectRaster* raster = nullptr, std::uint64_t firstSegment = 0)
-      : engine_(engine), target_(target), measureOnly_(measureOnly), skip_(skip), raster_(raster),
-        firstSegment_(firstSegment), stop_(engine.Stop) {}
+      : engine_(engine),
+        target_(target),
+        measureOnly_(measureOnly),
+        skip_(skip),
+        raster_(raster),
+        firstSegment_(firstSegment),
+        stop_(engine.Stop) {}
 
   // Runs until the stack is empty. The bottom frame is the top call: nothing
   // is restored when it ends.

@@ -46,8 +46,8 @@ bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
 }
 
 template <WalkMode M>
-bool FastWalk<M>::AxisEffectFrom(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
-                         const AxisEffect*& effect) {
+bool FastWalk<M>::AxisEffectFrom(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value,
+                                 AxisWalk& walk, const AxisEffect*& effect) {
   walk.Value = value;
   Binade b;
   if (!Binade::Of(value, b)) return false;
@@ -99,7 +99,8 @@ bool FastWalk<M>::NothingNew(std::int32_t c1, std::int32_t c2, std::int32_t r1, 
       if (full) continue;
       // The part of the rectangle in this tile; a tile found set whole stays so.
       const std::int32_t top = tileRow << TileBits, left = tileColumn << TileBits;
-      const std::int32_t bottom = std::min(top + TileMask, r.Height - 1), right = std::min(left + TileMask, r.Width - 1);
+      const std::int32_t bottom = std::min(top + TileMask, r.Height - 1),
+                         right = std::min(left + TileMask, r.Width - 1);
       bool whole = true;
       for (std::int32_t row = top; row <= bottom; ++row)
         for (std::int32_t column = left; column <= right; ++column) {

@@ -14,9 +14,9 @@ std::array<TColor, 256> MakePalette() {
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b) palette[n++] = RGBColor(51 * r, 51 * g, 51 * b);
   // The classic colours outside the cube.
-  for (const TColor c : {clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver,
-                         RGBColor(192, 220, 192), RGBColor(166, 202, 240), RGBColor(255, 251, 240),
-                         RGBColor(160, 160, 164)})
+  for (const TColor c :
+       {clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, RGBColor(192, 220, 192),
+        RGBColor(166, 202, 240), RGBColor(255, 251, 240), RGBColor(160, 160, 164)})
     palette[n++] = c;
   // Greys between the cube's levels for the 28 entries left.
   for (int k = 0; n < palette.size(); ++k) {

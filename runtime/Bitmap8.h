@@ -73,13 +73,19 @@ void Bitmap8::RasterLine(int width, int height, int x1, int y1, int x2, int y2, 
       for (int i = 0; i < n; ++i, x += sx) {
         set(x, y);
         r += 2 * d;
-        if (r >= 2 * n) { r -= 2 * n; y += sy; }
+        if (r >= 2 * n) {
+          r -= 2 * n;
+          y += sy;
+        }
       }
     } else {
       for (int i = 0; i < n; ++i, y += sy) {
         set(x, y);
         r += 2 * d;
-        if (r >= 2 * n) { r -= 2 * n; x += sx; }
+        if (r >= 2 * n) {
+          r -= 2 * n;
+          x += sx;
+        }
       }
     }
     return;
@@ -119,7 +125,8 @@ void Bitmap8::RasterLine(int width, int height, int x1, int y1, int x2, int y2, 
     std::int64_t a = lo, b = hi + 1;  // beforeRange(a), first non-before in (a, b]
     while (b - a > 1) {
       const std::int64_t mid = a + (b - a) / 2;
-      if (beforeRange(mid)) a = mid; else b = mid;
+      if (beforeRange(mid)) a = mid;
+      else b = mid;
     }
     lo = b;
     if (lo > hi || !inside(lo)) return;
@@ -128,7 +135,8 @@ void Bitmap8::RasterLine(int width, int height, int x1, int y1, int x2, int y2, 
     std::int64_t a = lo, b = hi;  // inside(a), !inside(b): last inside
     while (b - a > 1) {
       const std::int64_t mid = a + (b - a) / 2;
-      if (inside(mid)) a = mid; else b = mid;
+      if (inside(mid)) a = mid;
+      else b = mid;
     }
     hi = a;
   }
@@ -141,10 +149,14 @@ void Bitmap8::RasterLine(int width, int height, int x1, int y1, int x2, int y2, 
   std::int64_t r = std::int64_t(rem);
   for (std::int64_t i = lo; i <= hi; ++i) {
     const std::int64_t minor = minorStart + minorSign * offset;
-    if (xMajor) set(int(major), int(minor)); else set(int(minor), int(major));
+    if (xMajor) set(int(major), int(minor));
+    else set(int(minor), int(major));
     major += majorSign;
     r += twoD;
-    if (r >= twoN) { r -= twoN; ++offset; }  // 2 minorDelta <= 2n
+    if (r >= twoN) {
+      r -= twoN;
+      ++offset;
+    }  // 2 minorDelta <= 2n
   }
 }
 

@@ -178,9 +178,8 @@ void CairoBands::WaitForBands() {
   if (threads_.empty()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   progress_.wait(lock, [this] {
-    return error_ || std::all_of(bands_.begin(), bands_.end(), [this](const auto& band) {
-             return band->Drawn == published_ && !band->Busy;
-           });
+    return error_ || std::all_of(bands_.begin(), bands_.end(),
+                                 [this](const auto& band) { return band->Drawn == published_ && !band->Busy; });
   });
   if (error_) std::rethrow_exception(error_);
 }

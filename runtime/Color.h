@@ -8,9 +8,7 @@ namespace rtl {
 
 using TColor = std::int32_t;
 
-constexpr TColor RGBColor(int r, int g, int b) {
-  return TColor((r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16);
-}
+constexpr TColor RGBColor(int r, int g, int b) { return TColor((r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16); }
 constexpr int RedOf(TColor c) { return c & 0xFF; }
 constexpr int GreenOf(TColor c) { return (c >> 8) & 0xFF; }
 constexpr int BlueOf(TColor c) { return (c >> 16) & 0xFF; }

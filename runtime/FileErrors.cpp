@@ -14,22 +14,17 @@ std::string FolderOf(const std::string& path) {
 
 std::string IoErrorMessage(int errorCode) {
   switch (errorCode) {
-    case ENOENT:
-      return "ファイルが見つかりません";
-    case ENOTDIR:
-      return "ファイル名の指定が間違っています";
+    case ENOENT: return "ファイルが見つかりません";
+    case ENOTDIR: return "ファイル名の指定が間違っています";
     case EMFILE:
-    case ENFILE:
-      return "オープンしたファイルが多すぎます";
+    case ENFILE: return "オープンしたファイルが多すぎます";
     case EACCES:
     case EPERM:
     case EROFS:
     // A folder given as the file cannot be opened as one: "access denied"
     // says so, and tells the user more than a bare number.
-    case EISDIR:
-      return "ファイルへのアクセスが拒否されました";
-    default:
-      return "I/O エラー (" + std::to_string(errorCode) + ")";
+    case EISDIR: return "ファイルへのアクセスが拒否されました";
+    default: return "I/O エラー (" + std::to_string(errorCode) + ")";
   }
 }
 
@@ -39,8 +34,7 @@ std::string SystemErrorText(int errorCode) {
   std::string text = strerror_r(errorCode, buffer, sizeof buffer);
   static constexpr std::string_view ideographicStop = "。";
   for (;;) {
-    if (!text.empty() && (text.back() == ' ' || text.back() == '\r' ||
-                          text.back() == '\n' || text.back() == '.')) {
+    if (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n' || text.back() == '.')) {
       text.pop_back();
     } else if (text.ends_with(ideographicStop)) {
       text.resize(text.size() - ideographicStop.size());
@@ -50,16 +44,14 @@ std::string SystemErrorText(int errorCode) {
   }
 }
 
-EInOutError::EInOutError(int errorCode)
-    : EInOutError(errorCode, IoErrorMessage(errorCode)) {}
+EInOutError::EInOutError(int errorCode) : EInOutError(errorCode, IoErrorMessage(errorCode)) {}
 
-EInOutError::EInOutError(int errorCode, std::string message)
-    : Exception(std::move(message)), errorCode_(errorCode) {}
+EInOutError::EInOutError(int errorCode, std::string message) : Exception(std::move(message)), errorCode_(errorCode) {}
 
 EInOutError EInOutError::ForPath(int errorCode, const std::string& path) {
   if (errorCode == ENOENT) {
     // ENOENT covers both a missing file and a missing folder on the way.
-    struct stat info{};
+    struct stat info {};
     if (::stat(FolderOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
       return EInOutError(errorCode, "ファイル名の指定が間違っています");
     }
@@ -68,8 +60,7 @@ EInOutError EInOutError::ForPath(int errorCode, const std::string& path) {
 }
 
 EFCreateError::EFCreateError(std::string_view path, int errorCode)
-    : Exception("ファイル \"" + std::string(path) + "\" を作成できません。" +
-                SystemErrorText(errorCode)) {}
+    : Exception("ファイル \"" + std::string(path) + "\" を作成できません。" + SystemErrorText(errorCode)) {}
 
 EWriteError::EWriteError() : Exception("ストリームへの書き込みエラー") {}
 

@@ -37,8 +37,7 @@ class EInOutError : public Exception {
 enum class WriteStage { Create, Write };
 class EReplaceFileError : public EInOutError {
  public:
-  EReplaceFileError(WriteStage stage, EInOutError cause)
-      : EInOutError(std::move(cause)), stage_(stage) {}
+  EReplaceFileError(WriteStage stage, EInOutError cause) : EInOutError(std::move(cause)), stage_(stage) {}
   WriteStage Stage() const noexcept { return stage_; }
 
  private:

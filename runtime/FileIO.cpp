@@ -15,7 +15,7 @@ void ReadFile(const std::string& path, const std::function<bool(std::string_view
   FileSystem& files = SystemFileSystem::Instance();
   FileDescriptor file(files);
   if (const int error = files.Open(path, O_RDONLY, 0, file.Slot())) throw EInOutError::ForPath(error, path);
-  struct stat info{};
+  struct stat info {};
   if (files.Status(file.Get(), info) == 0 && S_ISDIR(info.st_mode)) throw EInOutError(EISDIR);
   // A device may never end (/dev/zero): it is refused like a folder.
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) throw EInOutError(EACCES);

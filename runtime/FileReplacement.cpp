@@ -29,8 +29,7 @@ std::string NameOf(const std::string& path) {
 }
 
 std::string RandomSuffix() {
-  static constexpr std::string_view letters =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device device;
   std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
   std::string suffix(8, ' ');
@@ -42,8 +41,7 @@ std::string RandomSuffix() {
 // length. Bytes past `reserved` get their blocks first, so that a full disk
 // stops the write before they change anything. A SIGINT or SIGTERM held back
 // meanwhile ends the write with EINTR. Returns 0 or the error number.
-int WritePieces(FileSystem& files, int fd, const ByteSource& source, std::uint64_t& length,
-                std::uint64_t reserved) {
+int WritePieces(FileSystem& files, int fd, const ByteSource& source, std::uint64_t& length, std::uint64_t reserved) {
   for (std::string_view piece = source(); !piece.empty(); piece = source()) {
     if (SignalCleanup::Deferral::Interrupted()) return EINTR;
     const std::uint64_t end = length + piece.size();
@@ -89,8 +87,7 @@ bool ListAttributes(FileSystem& files, int fd, std::vector<std::string>& names) 
 
 }  // namespace
 
-FileReplacement::FileReplacement(FileSystem& files, std::string path)
-    : files_(files), path_(std::move(path)) {}
+FileReplacement::FileReplacement(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
 
 void FileReplacement::Write(const ByteSource& source) {
   ResolveTarget();
@@ -180,7 +177,7 @@ bool FileReplacement::PrepareTemporary(int oldFd, TemporaryFile& temporary) {
 // Owner first (a change of owner clears set-id bits), then the attributes,
 // whose access ACL carries group bits, then the mode.
 bool FileReplacement::CopyIdentity(int oldFd, int temporaryFd) {
-  struct stat made{};
+  struct stat made {};
   if (files_.Status(temporaryFd, made) != 0) return false;
   if ((made.st_uid != old_.st_uid || made.st_gid != old_.st_gid) &&
       files_.ChangeOwner(temporaryFd, old_.st_uid, old_.st_gid) != 0) {
@@ -201,8 +198,7 @@ bool FileReplacement::CopyAttributes(int oldFd, int temporaryFd) {
     std::string value, madeValue;
     if (files_.GetAttribute(oldFd, name, value) != 0) return false;
     // Equal ones are left alone: a security label may not be set, but needs not be.
-    if (Contains(madeNames, name) && files_.GetAttribute(temporaryFd, name, madeValue) == 0 &&
-        madeValue == value) {
+    if (Contains(madeNames, name) && files_.GetAttribute(temporaryFd, name, madeValue) == 0 && madeValue == value) {
       continue;
     }
     if (files_.SetAttribute(temporaryFd, name, value) != 0) return false;

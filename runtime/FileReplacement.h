@@ -40,7 +40,7 @@ class FileReplacement {
   FileSystem& files_;
   std::string path_;
   std::string target_;  // path with its symbolic links followed
-  struct stat old_{};   // the target as it was, when it exists
+  struct stat old_ {};  // the target as it was, when it exists
   bool exists_ = false;
   bool oldReadable_ = false;
 };

@@ -25,9 +25,7 @@ struct ErrorManager {
   std::jmp_buf jump;
 };
 
-void ErrorExit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
+void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 
 void OutputMessage(j_common_ptr) {}  // warnings stay off the console
 
@@ -40,9 +38,7 @@ struct MemoryDestination {
   std::size_t size;
 };
 
-MemoryDestination* DestinationOf(j_compress_ptr cinfo) {
-  return reinterpret_cast<MemoryDestination*>(cinfo->dest);
-}
+MemoryDestination* DestinationOf(j_compress_ptr cinfo) { return reinterpret_cast<MemoryDestination*>(cinfo->dest); }
 
 void InitDestination(j_compress_ptr cinfo) {
   MemoryDestination* dest = DestinationOf(cinfo);
@@ -72,8 +68,8 @@ void TermDestination(j_compress_ptr cinfo) {
 
 // Returns 0, or libjpeg's message code on failure. Nothing in this frame has
 // a destructor, so the longjmp back to setjmp skips none.
-int Compress(jpeg_compress_struct* cinfo, ErrorManager* errors, MemoryDestination* dest,
-             const Bitmap8& bitmap, JSAMPLE* rgb, JDIMENSION width, JDIMENSION height) {
+int Compress(jpeg_compress_struct* cinfo, ErrorManager* errors, MemoryDestination* dest, const Bitmap8& bitmap,
+             JSAMPLE* rgb, JDIMENSION width, JDIMENSION height) {
   cinfo->err = jpeg_std_error(&errors->pub);
   errors->pub.error_exit = ErrorExit;
   errors->pub.output_message = OutputMessage;

@@ -30,7 +30,8 @@ std::atomic<bool> pointInEveryLocale{false};
 EConvertError NotA(std::string_view text, std::string_view what) {
   const std::string rest = " は" + std::string(what) + "ではありません";
   const bool utf8 = IsValidUtf8(text);
-  if (text.size() <= MaxQuotedBytes) return EConvertError(utf8 ? std::string(text) : DecodeText(text, TextEncoding::Cp932), rest);
+  if (text.size() <= MaxQuotedBytes)
+    return EConvertError(utf8 ? std::string(text) : DecodeText(text, TextEncoding::Cp932), rest);
   std::size_t size = MaxQuotedBytes;
   // A cut UTF-8 text ends before the character the cut falls in.
   while (utf8 && size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;

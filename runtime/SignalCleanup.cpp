@@ -30,7 +30,7 @@ void RemoveTemporaries() {
 // the handler, the signal is blocked until it returns and is delivered then.
 void DieOf(int signal) {
   RemoveTemporaries();
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal, &action, nullptr);
@@ -49,9 +49,9 @@ void OnSignal(int signal) {
 
 void SignalCleanup::Install() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

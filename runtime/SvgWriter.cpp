@@ -44,8 +44,8 @@ SvgWriter::SvgWriter(int width, int height, bool frame, TColor lineColor, std::u
   const std::string w = std::to_string(width);
   const std::string h = std::to_string(height);
   text_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
-          " " + h + "\">\n";
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+          w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
   if (style.Background)
     text_ += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + HexColor(*style.Background) + "\"/>\n";
   if (frame) {
@@ -55,8 +55,8 @@ SvgWriter::SvgWriter(int width, int height, bool frame, TColor lineColor, std::u
              std::to_string(height - 1) + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
   }
   // Round caps let a segment of length 0 show as a dot, as on the bitmap.
-  text_ += "<g fill=\"none\" stroke=\"" + HexColor(lineColor) +
-           "\" stroke-width=\"" + ShortestText(style.LineWidth) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+  text_ += "<g fill=\"none\" stroke=\"" + HexColor(lineColor) + "\" stroke-width=\"" + ShortestText(style.LineWidth) +
+           "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
 }
 
 void SvgWriter::AppendPoint(double x, double y) {

@@ -18,8 +18,8 @@ class SvgWriter {
   // (none when it is transparent), lines of style's width in user units; frame
   // adds the black one-pixel border of the bitmap canvas. Viewers smooth the
   // lines themselves, so style's antialiasing changes nothing here.
-  SvgWriter(int width, int height, bool frame, TColor lineColor,
-            std::uint64_t maxSegments = DefaultMaxSegments, const PictureStyle& style = {});
+  SvgWriter(int width, int height, bool frame, TColor lineColor, std::uint64_t maxSegments = DefaultMaxSegments,
+            const PictureStyle& style = {});
 
   // Coordinates are pixel columns and rows as the fit computes them. A segment
   // that starts exactly where the previous one ended continues its polyline.

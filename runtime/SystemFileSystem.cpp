@@ -118,17 +118,14 @@ int SystemFileSystem::Truncate(int fd, std::uint64_t length) {
 
 int SystemFileSystem::Sync(int fd) { return ErrorOf(::fsync(fd)); }
 
-int SystemFileSystem::ChangeOwner(int fd, uid_t owner, gid_t group) {
-  return ErrorOf(::fchown(fd, owner, group));
-}
+int SystemFileSystem::ChangeOwner(int fd, uid_t owner, gid_t group) { return ErrorOf(::fchown(fd, owner, group)); }
 
 int SystemFileSystem::ChangeMode(int fd, mode_t mode) { return ErrorOf(::fchmod(fd, mode)); }
 
 int SystemFileSystem::ListAttributes(int fd, std::vector<std::string>& names) {
   std::string list;
-  if (const int error = FetchSized(list, [fd](char* buffer, std::size_t size) {
-        return ::flistxattr(fd, buffer, size);
-      })) {
+  if (const int error =
+          FetchSized(list, [fd](char* buffer, std::size_t size) { return ::flistxattr(fd, buffer, size); })) {
     return error;
   }
   names.clear();

@@ -10,8 +10,7 @@ QImage LoadBitmapResource(std::string_view name) {
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return QImage(QStringLiteral(":/bitmaps/") + QString::fromStdString(upper) +
-                QStringLiteral(".bmp"));
+  return QImage(QStringLiteral(":/bitmaps/") + QString::fromStdString(upper) + QStringLiteral(".bmp"));
 }
 
 }  // namespace tk

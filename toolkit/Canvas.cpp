@@ -9,9 +9,7 @@ namespace tk {
 
 namespace {
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QRgb ToRgb(rtl::TColor color) { return ResolveColor(color).rgb(); }
 
@@ -60,9 +58,7 @@ rtl::TColor TCanvas::Pixel(int x, int y) const {
   return FromQColor(QColor(target_->pixel(x, y)));
 }
 
-int TCanvas::TextWidth(std::string_view text) const {
-  return QFontMetrics(font_).horizontalAdvance(FromUtf8(text));
-}
+int TCanvas::TextWidth(std::string_view text) const { return QFontMetrics(font_).horizontalAdvance(FromUtf8(text)); }
 
 int TCanvas::TextHeight(std::string_view /*text*/) const {
   // The cell height of the font, whatever the characters.

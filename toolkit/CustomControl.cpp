@@ -132,9 +132,7 @@ bool TCustomControl::CanFocus() const {
 
 void TCustomControl::SetFocus() { setFocus(Qt::OtherFocusReason); }
 
-void TCustomControl::SetTabStop(bool tabStop) {
-  setFocusPolicy(tabStop ? Qt::TabFocus : Qt::NoFocus);
-}
+void TCustomControl::SetTabStop(bool tabStop) { setFocusPolicy(tabStop ? Qt::TabFocus : Qt::NoFocus); }
 
 void TCustomControl::EndLoading() {
   loading_ = false;
@@ -311,11 +309,8 @@ void TCustomControl::changeEvent(QEvent* event) {
       if (!isEnabled()) captured_ = false;
       Dispatch(this, [this] { EnabledChanged(); });
       break;
-    case QEvent::FontChange:
-      Dispatch(this, [this] { FontChanged(); });
-      break;
-    default:
-      break;
+    case QEvent::FontChange: Dispatch(this, [this] { FontChanged(); }); break;
+    default: break;
   }
 }
 

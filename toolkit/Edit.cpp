@@ -81,8 +81,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
 
 // The middle button pastes the selection where the window system has one.
 void TEdit::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
-      !isReadOnly()) {
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
     deselect();
     if (PasteFirstLine(QClipboard::Selection)) {
       event->accept();

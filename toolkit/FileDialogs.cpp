@@ -20,9 +20,7 @@ std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 // A Windows-style pattern as Qt's: "*.*" means every file. Qt's dialog
 // matches without regard to case, and a save dialog gives a typed name the
 // extension of the pattern chosen, so the pattern stays as it is.
-QString QtPattern(const QString& pattern) {
-  return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
-}
+QString QtPattern(const QString& pattern) { return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern; }
 
 // The entry as Qt's name filter. The dialog hides the parenthesised patterns
 // it matches with, so the user sees the description exactly as given.
@@ -30,15 +28,13 @@ QString QtNameFilter(const TFilterEntry& entry) {
   QStringList patterns;
   for (const QString& p : FromUtf8(entry.Pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts))
     patterns << QtPattern(p.trimmed());
-  return FromUtf8(entry.Description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-         QLatin1Char(')');
+  return FromUtf8(entry.Description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 // The entry (from 1) of the dialog's selected filter; 0 when none matches.
 // With its details hidden, Qt reports the filter as shown, the description
 // alone, so that is matched when the full filter is not.
-int EntryNumber(const std::vector<TFilterEntry>& entries, const QStringList& filters,
-                const QString& selected) {
+int EntryNumber(const std::vector<TFilterEntry>& entries, const QStringList& filters, const QString& selected) {
   const qsizetype full = filters.indexOf(selected);
   if (full >= 0) return int(full) + 1;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -86,12 +82,9 @@ TFileDialogRequest TFileDialog::Request() const {
   // The remembered name's folder first, then InitialDir, then the process's
   // current directory.
   const QFileInfo remembered(FromUtf8(fileName_));
-  if (!fileName_.empty() && remembered.isAbsolute())
-    request.Directory = ToUtf8(remembered.absolutePath());
-  else if (!initialDir_.empty())
-    request.Directory = ToUtf8(QDir(FromUtf8(initialDir_)).absolutePath());
-  else
-    request.Directory = ToUtf8(QDir::currentPath());
+  if (!fileName_.empty() && remembered.isAbsolute()) request.Directory = ToUtf8(remembered.absolutePath());
+  else if (!initialDir_.empty()) request.Directory = ToUtf8(QDir(FromUtf8(initialDir_)).absolutePath());
+  else request.Directory = ToUtf8(QDir::currentPath());
   return request;
 }
 
@@ -110,16 +103,14 @@ bool TFileDialog::Execute(QWidget* parent) {
   filterIndex_ = reply->FilterIndex >= 1 && reply->FilterIndex <= count ? reply->FilterIndex : 1;
   QString path = QDir::cleanPath(QDir(FromUtf8(request.Directory)).absoluteFilePath(FromUtf8(reply->FileName)));
   const std::string& ext = DefaultExtFor(filterIndex_);
-  if (!ext.empty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
-    path += QLatin1Char('.') + FromUtf8(ext);
+  if (!ext.empty() && !QFileInfo(path).fileName().contains(QLatin1Char('.'))) path += QLatin1Char('.') + FromUtf8(ext);
 
   fileName_ = ToUtf8(path);
   if (!options_.contains(TOpenOption::ofNoChangeDir)) QDir::setCurrent(QFileInfo(path).absolutePath());
   return true;
 }
 
-std::optional<TFileDialogReply> TFileDialog::RunQtDialog(QWidget* parent,
-                                                         const TFileDialogRequest& request) const {
+std::optional<TFileDialogReply> TFileDialog::RunQtDialog(QWidget* parent, const TFileDialogRequest& request) const {
   KeepQtSettingsAway();
   QFileDialog dialog(parent);
   // Qt's own dialog: it honours the hidden filter details and behaves the

@@ -31,9 +31,9 @@ std::vector<TFilterEntry> ParseFilter(const std::string& filter);
 struct TFileDialogRequest {
   bool Save = false;
   std::vector<TFilterEntry> Filters;
-  int FilterIndex = 1;     // counted from 1
-  std::string Directory;   // the folder shown first
-  std::string FileName;    // the name offered, a full path or empty
+  int FilterIndex = 1;    // counted from 1
+  std::string Directory;  // the folder shown first
+  std::string FileName;   // the name offered, a full path or empty
 };
 
 // What the user confirmed: a name as typed (relative to the request's

@@ -18,7 +18,7 @@ using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
 QString JapaneseFace(const QStringList& installed, const QStringList& japanese) {
   for (const QString& face : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                             QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAPGothic")}) {
+                              QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAPGothic")}) {
     if (installed.contains(face, Qt::CaseInsensitive)) return face;
   }
   for (const QString& face : japanese) {

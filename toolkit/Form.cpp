@@ -60,21 +60,17 @@ void TForm::SetCaption(std::string_view caption) {
   setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
-void TForm::PostNextControl(bool previous) {
-  QCoreApplication::postEvent(this, new NextControlEvent(previous));
-}
+void TForm::PostNextControl(bool previous) { QCoreApplication::postEvent(this, new NextControlEvent(previous)); }
 
 void TForm::SelectNext(QWidget* current, bool forward) {
   if (!current) return;
   QWidget* const parent = current->parentWidget();
-  for (QWidget* w = forward ? current->nextInFocusChain() : current->previousInFocusChain();
-       w && w != current; w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+  for (QWidget* w = forward ? current->nextInFocusChain() : current->previousInFocusChain(); w && w != current;
+       w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
     // Our own controls are focusable whatever their tab stop; Qt's own
     // widgets without a focus policy (labels, frames) are not.
-    const bool focusable =
-        w->focusPolicy() != Qt::NoFocus || qobject_cast<const TCustomControl*>(w) != nullptr;
-    if (w->parentWidget() == parent && w->window() == this && focusable && w->isVisible() &&
-        w->isEnabled()) {
+    const bool focusable = w->focusPolicy() != Qt::NoFocus || qobject_cast<const TCustomControl*>(w) != nullptr;
+    if (w->parentWidget() == parent && w->window() == this && focusable && w->isVisible() && w->isEnabled()) {
       w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return;
     }
@@ -92,9 +88,7 @@ bool TForm::ClaimsArrows(const QWidget* widget) {
   return true;
 }
 
-TForm* TForm::FormOf(const QWidget* widget) {
-  return widget ? qobject_cast<TForm*>(widget->window()) : nullptr;
-}
+TForm* TForm::FormOf(const QWidget* widget) { return widget ? qobject_cast<TForm*>(widget->window()) : nullptr; }
 
 void TForm::HandleException(const QObject* origin, const std::exception_ptr& error) noexcept {
   try {
@@ -124,8 +118,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (IsArrow(key->key()) && !(key->modifiers() & Qt::AltModifier) &&
-        widget->window() == this && widget == focusWidget() && !ClaimsArrows(widget)) {
+    if (IsArrow(key->key()) && !(key->modifiers() & Qt::AltModifier) && widget->window() == this &&
+        widget == focusWidget() && !ClaimsArrows(widget)) {
       SelectNext(widget, key->key() == Qt::Key_Right || key->key() == Qt::Key_Down);
       return true;
     }

@@ -44,14 +44,14 @@ HeldInput::Values HeldInput::Take(const QEvent& event) {
     }
     case QEvent::Wheel: {
       const auto& wheel = static_cast<const QWheelEvent&>(event);
-      return Wheel{TakePointer(wheel), wheel.pixelDelta(), wheel.angleDelta(), wheel.phase(), wheel.inverted(),
-                   wheel.source()};
+      return Wheel{TakePointer(wheel), wheel.pixelDelta(), wheel.angleDelta(),
+                   wheel.phase(),      wheel.inverted(),   wheel.source()};
     }
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease: {
       const auto& tablet = static_cast<const QTabletEvent&>(event);
-      return Tablet{TakePointer(tablet), tablet.pressure(), tablet.rotation(), tablet.z(),
+      return Tablet{TakePointer(tablet), tablet.pressure(), tablet.rotation(),          tablet.z(),
                     tablet.xTilt(),      tablet.yTilt(),    tablet.tangentialPressure()};
     }
     case QEvent::NativeGesture: {
@@ -62,20 +62,16 @@ HeldInput::Values HeldInput::Take(const QEvent& event) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-      return TakeTouch(static_cast<const QTouchEvent&>(event));
+    case QEvent::TouchCancel: return TakeTouch(static_cast<const QTouchEvent&>(event));
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-      return TakeKey(static_cast<const QKeyEvent&>(event));
-    default:
-      return Copy(event.clone());
+    case QEvent::KeyRelease: return TakeKey(static_cast<const QKeyEvent&>(event));
+    default: return Copy(event.clone());
   }
 }
 
 HeldInput::Pointer HeldInput::TakePointer(const QSinglePointEvent& event) {
-  return Pointer{event.type(),    event.position(), event.scenePosition(), event.globalPosition(),
-                 event.button(),  event.buttons(),  event.modifiers(),     event.timestamp(),
-                 event.pointingDevice()};
+  return Pointer{event.type(),    event.position(),  event.scenePosition(), event.globalPosition(), event.button(),
+                 event.buttons(), event.modifiers(), event.timestamp(),     event.pointingDevice()};
 }
 
 HeldInput::Touch HeldInput::TakeTouch(const QTouchEvent& event) {
@@ -86,10 +82,17 @@ HeldInput::Touch HeldInput::TakeTouch(const QTouchEvent& event) {
 }
 
 HeldInput::Key HeldInput::TakeKey(const QKeyEvent& event) {
-  return Key{event.type(),           event.key(),         event.modifiers(),
-             event.nativeScanCode(), event.nativeVirtualKey(), event.nativeModifiers(),
-             event.text(),           event.isAutoRepeat(), quint16(event.count()),
-             event.timestamp(),      event.device()};
+  return Key{event.type(),
+             event.key(),
+             event.modifiers(),
+             event.nativeScanCode(),
+             event.nativeVirtualKey(),
+             event.nativeModifiers(),
+             event.text(),
+             event.isAutoRepeat(),
+             quint16(event.count()),
+             event.timestamp(),
+             event.device()};
 }
 
 std::unique_ptr<QEvent> HeldInput::Build(const Mouse& mouse) {
@@ -118,8 +121,8 @@ std::unique_ptr<QEvent> HeldInput::Build(const Tablet& tablet) {
 
 std::unique_ptr<QEvent> HeldInput::Build(const Gesture& gesture) {
   const Pointer& at = gesture.At;
-  return Stamped(std::make_unique<QNativeGestureEvent>(gesture.Kind, DeviceOr(at.Device), gesture.FingerCount,
-                                                       at.Local, at.Scene, at.Global, gesture.Value, gesture.Delta),
+  return Stamped(std::make_unique<QNativeGestureEvent>(gesture.Kind, DeviceOr(at.Device), gesture.FingerCount, at.Local,
+                                                       at.Scene, at.Global, gesture.Value, gesture.Delta),
                  at.Timestamp);
 }
 
@@ -127,7 +130,8 @@ std::unique_ptr<QEvent> HeldInput::Build(const Gesture& gesture) {
 // mapped from the scene positions when the event is delivered.
 std::unique_ptr<QEvent> HeldInput::Build(const Touch& touch) {
   QList<QEventPoint> points;
-  for (const TouchPoint& point : touch.Points) points.push_back(QEventPoint(point.Id, point.State, point.Scene, point.Global));
+  for (const TouchPoint& point : touch.Points)
+    points.push_back(QEventPoint(point.Id, point.State, point.Scene, point.Global));
   return Stamped(std::make_unique<QTouchEvent>(touch.Type, DeviceOr(touch.Device), touch.Modifiers, points),
                  touch.Timestamp);
 }

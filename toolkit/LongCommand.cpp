@@ -43,10 +43,8 @@ bool IsUserInput(QEvent::Type type) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-    case QEvent::NativeGesture:
-      return true;
-    default:
-      return false;
+    case QEvent::NativeGesture: return true;
+    default: return false;
   }
 }
 

@@ -12,10 +12,8 @@ namespace {
 
 void Install(QCoreApplication& application, const QLocale& locale, const QString& name, const QString& folder) {
   auto* translator = new QTranslator(&application);
-  if (translator->load(locale, name, QStringLiteral("_"), folder))
-    QCoreApplication::installTranslator(translator);
-  else
-    delete translator;
+  if (translator->load(locale, name, QStringLiteral("_"), folder)) QCoreApplication::installTranslator(translator);
+  else delete translator;
 }
 
 }  // namespace

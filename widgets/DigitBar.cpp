@@ -18,14 +18,14 @@ constexpr char32_t EnterCharacter = 13;
 
 // Steps are computed wide and saturated, so that no Increment overflows.
 std::int32_t Saturate(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 // Characters, not bytes: a locale's separator may take several bytes.
 std::size_t CharacterCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -88,8 +88,7 @@ void TDigitBar::SetPosition(std::int32_t value) {
 }
 
 int TDigitBar::WantedKeys() const {
-  return tk::TCustomControl::WantedKeys() |
-         (modes_.Contains(dbmArrowKeys) ? tk::DLGC_WANTARROWS : 0);
+  return tk::TCustomControl::WantedKeys() | (modes_.Contains(dbmArrowKeys) ? tk::DLGC_WANTARROWS : 0);
 }
 
 rtl::TColor TDigitBar::DarkenColor(rtl::TColor color, int amount) {
@@ -148,8 +147,8 @@ void TDigitBar::PositionFromY(int y, int topY, int bottomY) {
   } else if (y <= topY) {
     value = max_;
   } else {
-    const double exact = min_ + (static_cast<double>(max_) - min_) * (bottomY - y) /
-                                    (static_cast<double>(bottomY) - topY);
+    const double exact =
+        min_ + (static_cast<double>(max_) - min_) * (bottomY - y) / (static_cast<double>(bottomY) - topY);
     value = static_cast<std::int32_t>(std::round(exact));  // halves away from zero
   }
   SetPosition(value);
@@ -157,8 +156,7 @@ void TDigitBar::PositionFromY(int y, int topY, int bottomY) {
 
 std::int32_t TDigitBar::PositionOffset(int span) {
   if (max_ <= min_) return -1;
-  const double share =
-      (static_cast<double>(position_) - min_) / (static_cast<double>(max_) - min_);
+  const double share = (static_cast<double>(position_) - min_) / (static_cast<double>(max_) - min_);
   return static_cast<std::int32_t>(share * span + 0.5);
 }
 
@@ -182,8 +180,7 @@ std::string TDigitBar::FormatValue(std::int32_t value) const {
   return text;
 }
 
-void TDigitBar::DrawBevel(tk::TRect& rect, rtl::TColor topColor, rtl::TColor bottomColor,
-                          int width, bool sunken) {
+void TDigitBar::DrawBevel(tk::TRect& rect, rtl::TColor topColor, rtl::TColor bottomColor, int width, bool sunken) {
   tk::TCanvas& canvas = Canvas();
   const tk::TRect outer = rect;
   for (int k = 0; k < width; ++k) {
@@ -234,10 +231,9 @@ void TDigitBar::Paint() {
   canvas.FillRect({0, 0, cw, ch});
 
   const tk::TRasterOp op = Enabled() ? tk::TRasterOp::SrcAnd : tk::TRasterOp::MergePaint;
-  canvas.CopyRaster(upRect.Left + (cw - upGlyph_.width()) / 2,
-                    upRect.Top + (bh - upGlyph_.height()) / 2, upGlyph_, op);
-  canvas.CopyRaster(downRect.Left + (cw - downGlyph_.width()) / 2,
-                    downRect.Top + (bh - downGlyph_.height()) / 2, downGlyph_, op);
+  canvas.CopyRaster(upRect.Left + (cw - upGlyph_.width()) / 2, upRect.Top + (bh - upGlyph_.height()) / 2, upGlyph_, op);
+  canvas.CopyRaster(downRect.Left + (cw - downGlyph_.width()) / 2, downRect.Top + (bh - downGlyph_.height()) / 2,
+                    downGlyph_, op);
 
   if (pressedButton_ == 1) {
     DrawBevel(upRect, dark, light, w, true);
@@ -264,8 +260,7 @@ void TDigitBar::Paint() {
   if (off < 0) off = span / 2;  // Min = Max: centred
   if (off < 0) off = 0;         // taller than the track: at its bottom
   const int half = boxHeight / 2;
-  tk::TRect box{valueRect_.Left, valueRect_.Bottom - off - 2 * half, valueRect_.Right,
-                valueRect_.Bottom - off};
+  tk::TRect box{valueRect_.Left, valueRect_.Bottom - off - 2 * half, valueRect_.Right, valueRect_.Bottom - off};
   DrawBevel(box, tk::clBtnShadow, tk::clBtnHighlight, w, true);
   canvas.SetBrushColor(Focused() ? focusColor_ : Color());
   canvas.FillRect(box);
@@ -302,8 +297,7 @@ void TDigitBar::ClickDown() {
 }
 
 void TDigitBar::ClickPosition(int x, int y, TBarClickType clickType) {
-  if (x < valueRect_.Left || x > valueRect_.Right || y < valueRect_.Top ||
-      y > valueRect_.Bottom) {
+  if (x < valueRect_.Left || x > valueRect_.Right || y < valueRect_.Top || y > valueRect_.Bottom) {
     return;
   }
   // Half the value box's height: the box's centre follows the pointer.
@@ -346,8 +340,7 @@ void TDigitBar::KeyDown(int& key, tk::TShiftState shift) {
       pressedButton_ = 2;
       ClickDown();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -41,15 +41,11 @@ class TDigitBarModes {
   constexpr std::uint8_t Bits() const { return bits_; }
   constexpr bool Contains(TDigitBarMode mode) const { return (bits_ & Bit(mode)) != 0; }
   constexpr TDigitBarModes With(TDigitBarMode mode) const { return FromBits(bits_ | Bit(mode)); }
-  constexpr TDigitBarModes Without(TDigitBarMode mode) const {
-    return FromBits(bits_ & ~Bit(mode));
-  }
+  constexpr TDigitBarModes Without(TDigitBarMode mode) const { return FromBits(bits_ & ~Bit(mode)); }
   constexpr bool operator==(const TDigitBarModes&) const = default;
 
  private:
-  static constexpr std::uint8_t Bit(TDigitBarMode mode) {
-    return static_cast<std::uint8_t>(1u << mode);
-  }
+  static constexpr std::uint8_t Bit(TDigitBarMode mode) { return static_cast<std::uint8_t>(1u << mode); }
   std::uint8_t bits_ = 0;
 };
 
@@ -112,8 +108,7 @@ class TDigitBar : public tk::TCustomControl {
 
   std::string FormatValue(std::int32_t value) const;
   // Paints Width rings inside rect and leaves rect as the inner rectangle.
-  void DrawBevel(tk::TRect& rect, rtl::TColor topColor, rtl::TColor bottomColor, int width,
-                 bool sunken);
+  void DrawBevel(tk::TRect& rect, rtl::TColor topColor, rtl::TColor bottomColor, int width, bool sunken);
 
   void ClickUp();
   void ClickDown();

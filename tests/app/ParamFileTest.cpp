@@ -28,18 +28,16 @@ class RecordingSink : public ParamSink {
   std::vector<std::string> calls;
 };
 
-std::vector<std::string> CallsFor(std::int32_t depth, std::vector<std::string> fields,
-                                  const char* encoding = "UTF-8") {
+std::vector<std::string> CallsFor(std::int32_t depth, std::vector<std::string> fields, const char* encoding = "UTF-8") {
   fields.resize(10);
   std::vector<std::string> calls{encoding, "depth " + std::to_string(depth)};
   for (std::size_t i = 0; i < fields.size(); ++i) calls.push_back("Edit" + std::to_string(i + 1) + " " + fields[i]);
   return calls;
 }
 
-const std::string defaultFile =
-    "5\r\n90\r\n36\r\n1.0\r\n0.0\r\n[X]++[X]++[X]++[X]++[X]\r\n"
-    "W=YF++ZF----XF[-YF----WF]++\r\nX=+YF--ZF[---WF--XF]+\r\n"
-    "Y=-WF++XF[+++YF++ZF]-\r\nZ=--YF++++WF[+ZF++++XF]--XF\r\nF=\r\n";
+const std::string defaultFile = "5\r\n90\r\n36\r\n1.0\r\n0.0\r\n[X]++[X]++[X]++[X]++[X]\r\n"
+                                "W=YF++ZF----XF[-YF----WF]++\r\nX=+YF--ZF[---WF--XF]+\r\n"
+                                "Y=-WF++XF[+++YF++ZF]-\r\nZ=--YF++++WF[+ZF++++XF]--XF\r\nF=\r\n";
 
 std::string Message(const std::exception& error) {
   const auto* own = dynamic_cast<const rtl::Exception*>(&error);
@@ -100,21 +98,29 @@ ReadCase Fails(const char* name, std::string bytes, std::string message) {
   return ReadCase{name, std::move(bytes), 0, {}, std::move(message)};
 }
 
-const std::vector<std::string> defaultFields{
-    "90", "36", "1.0", "0.0", "[X]++[X]++[X]++[X]++[X]", "W=YF++ZF----XF[-YF----WF]++",
-    "X=+YF--ZF[---WF--XF]+", "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+const std::vector<std::string> defaultFields{"90",
+                                             "36",
+                                             "1.0",
+                                             "0.0",
+                                             "[X]++[X]++[X]++[X]++[X]",
+                                             "W=YF++ZF----XF[-YF----WF]++",
+                                             "X=+YF--ZF[---WF--XF]+",
+                                             "Y=-WF++XF[+++YF++ZF]-",
+                                             "Z=--YF++++WF[+ZF++++XF]--XF",
+                                             "F="};
 
 std::string WithoutFinalLineEnd(std::string bytes) { return bytes.substr(0, bytes.size() - 2); }
-std::string WithLfOnly(std::string bytes) { std::erase(bytes, '\r'); return bytes; }
+std::string WithLfOnly(std::string bytes) {
+  std::erase(bytes, '\r');
+  return bytes;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParamFileReading,
     ::testing::Values(
-        Reads("StartValues", defaultFile, 5, defaultFields),
-        Reads("LfOnly", WithLfOnly(defaultFile), 5, defaultFields),
+        Reads("StartValues", defaultFile, 5, defaultFields), Reads("LfOnly", WithLfOnly(defaultFile), 5, defaultFields),
         Reads("NoFinalLineEnd", WithoutFinalLineEnd(defaultFile), 5, defaultFields),
-        Reads("LoneCr", "3\r\na\rb\r\n", 3, {"ab"}),
-        Reads("CtrlZ", "4\nab\x1azz\nc\n", 4, {"ab", "c"}),
+        Reads("LoneCr", "3\r\na\rb\r\n", 3, {"ab"}), Reads("CtrlZ", "4\nab\x1azz\nc\n", 4, {"ab", "c"}),
         Reads("ThreeLines", "6\r\n90\r\n36\r\n", 6, {"90", "36"}),
         Reads("NothingAfterLine11Counts", defaultFile + "extra\r\nlines\r\n", 5, defaultFields),
         // Fields get the bytes of their lines; one line that is no UTF-8
@@ -122,26 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
         ReadsCp932("Cp932Field", "5\r\n\x93\xfa\x96\x7b\r\nF=\x83\x65\r\n", 5, {"\x93\xfa\x96\x7b", "F=\x83\x65"}),
         ReadsCp932("Cp932ThatLooksLikeUtf8", "5\r\nF=\xc3\xbd\r\n\x83\x5d\r\n", 5, {"F=\xc3\xbd", "\x83\x5d"}),
         ReadsCp932("Latin1", "5\r\ncaf\xe9\r\n\xff\xfe\r\n", 5, {"caf\xe9", "\xff\xfe"}),
-        Reads("Utf8Field", "5\r\n日本\r\n", 5, {"日本"}),
-        Reads("DollarHex", "$E\r\n", 14),
-        Reads("ZeroXHex", "0x0E\r\n", 14),
-        Reads("Plus", "+7\r\n", 7),
-        Reads("LeadingSpace", " 7\r\n", 7),
-        Reads("AboveTheRangeStaysRaw", "20\r\n", 20),
-        Reads("BelowTheRangeStaysRaw", "-3\r\n", -3),
+        Reads("Utf8Field", "5\r\n日本\r\n", 5, {"日本"}), Reads("DollarHex", "$E\r\n", 14),
+        Reads("ZeroXHex", "0x0E\r\n", 14), Reads("Plus", "+7\r\n", 7), Reads("LeadingSpace", " 7\r\n", 7),
+        Reads("AboveTheRangeStaysRaw", "20\r\n", 20), Reads("BelowTheRangeStaysRaw", "-3\r\n", -3),
         Fails("TrailingSpace", "7 \r\n90\r\n", "'7 ' は整数ではありません"),
         Fails("Real", "7.0\r\n", "'7.0' は整数ではありません"),
-        Fails("ByteOrderMark", "\xEF\xBB\xBF" + defaultFile, "'\xEF\xBB\xBF" "5' は整数ではありません"),
+        Fails("ByteOrderMark", "\xEF\xBB\xBF" + defaultFile,
+              "'\xEF\xBB\xBF"
+              "5' は整数ではありません"),
         Fails("Cp932Depth", "\x82\x54\r\n", "'５' は整数ではありません"),
-        Fails("UndecodableDepth", "\xff" "5\r\n", "'\xEF\xBF\xBD" "5' は整数ではありません"),
+        Fails("UndecodableDepth",
+              "\xff"
+              "5\r\n",
+              "'\xEF\xBF\xBD"
+              "5' は整数ではありません"),
         Fails("NineHexDigits", "$000000001\r\n", "'$000000001' は整数ではありません"),
         Fails("EmptyFirstLine", "\r\n90\r\n", "'' は整数ではありません"),
         Fails("EmptyFile", "", "'' は整数ではありません")),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParamFile, RoundTripKeepsEveryText) {
-  const std::array<std::string, 10> fields{"  90  ", "", "日本語のテキスト", std::string(100000, 'F'),
-                                           "\tX=F[+F]", "F", "", "W=", "ｱｲｳ", "end "};
+  const std::array<std::string, 10> fields{
+      "  90  ", "", "日本語のテキスト", std::string(100000, 'F'), "\tX=F[+F]", "F", "", "W=", "ｱｲｳ", "end "};
   const std::string path = folder_ / "round.dat";
   SaveParamFile(path, 9, fields);
   EXPECT_EQ(std::ranges::count(ScratchFolder::Read(path), '\n'), 11);
@@ -154,7 +162,10 @@ TEST_F(ParamFile, RoundTripKeepsEveryText) {
 // Whatever a field holds, a line can carry only its first line without
 // Ctrl-Z: the file keeps its eleven line ends and loads into the same fields.
 TEST_F(ParamFile, FieldsNeverBreakTheirLine) {
-  std::array<std::string, 10> fields{"F=F+F\nX=XX\nY=Y", "a\rb", "c\r\nd", "e\x1a" "f", "\n"};
+  std::array<std::string, 10> fields{"F=F+F\nX=XX\nY=Y", "a\rb", "c\r\nd",
+                                     "e\x1a"
+                                     "f",
+                                     "\n"};
   const std::string bytes = FormatParamFile(5, fields);
   EXPECT_EQ(std::ranges::count(bytes, '\n'), 11);
   EXPECT_EQ(std::ranges::count(bytes, '\r'), 11);

@@ -88,14 +88,12 @@ TEST_P(PictureEntries, TheEntryDecidesTheFormatNotTheName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, PictureEntries,
-                         ::testing::Values(EntryCase{1, "*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf", "all.jpg", false},
-                                           EntryCase{2, "*.jpg", "jpg.bmp", true},
-                                           EntryCase{3, "*.jpeg", "jpeg.ico", true},
-                                           EntryCase{4, "*.bmp", "bitmap.jpg", false},
-                                           EntryCase{5, "*.ico", "icon.ico", false},
-                                           EntryCase{6, "*.emf", "enhanced.emf", false},
-                                           EntryCase{7, "*.wmf", "meta", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PictureEntries,
+    ::testing::Values(EntryCase{1, "*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf", "all.jpg", false},
+                      EntryCase{2, "*.jpg", "jpg.bmp", true}, EntryCase{3, "*.jpeg", "jpeg.ico", true},
+                      EntryCase{4, "*.bmp", "bitmap.jpg", false}, EntryCase{5, "*.ico", "icon.ico", false},
+                      EntryCase{6, "*.emf", "enhanced.emf", false}, EntryCase{7, "*.wmf", "meta", false}));
 
 TEST_F(PictureExportTest, BmpHasTheWindowsLayoutAndDecodesToTheCanvas) {
   const std::string path = folder_ / "canvas.bmp";
@@ -109,19 +107,19 @@ TEST_F(PictureExportTest, BmpHasTheWindowsLayoutAndDecodesToTheCanvas) {
     int size;
     std::uint32_t value;
   } header[] = {
-      {"type", 0, 2, 'B' | 'M' << 8}, {"file size", 2, 4, 161078}, {"reserved", 6, 4, 0},
-      {"pixel offset", 10, 4, 1078}, {"info size", 14, 4, 40},      {"width", 18, 4, 400},
-      {"height", 22, 4, 400},        {"planes", 26, 2, 1},          {"bits", 28, 2, 8},
-      {"compression", 30, 4, 0},     {"image size", 34, 4, 160000}, {"x resolution", 38, 4, 0},
-      {"y resolution", 42, 4, 0},    {"colours used", 46, 4, 256},  {"important", 50, 4, 0},
+      {"type", 0, 2, 'B' | 'M' << 8}, {"file size", 2, 4, 161078},   {"reserved", 6, 4, 0},
+      {"pixel offset", 10, 4, 1078},  {"info size", 14, 4, 40},      {"width", 18, 4, 400},
+      {"height", 22, 4, 400},         {"planes", 26, 2, 1},          {"bits", 28, 2, 8},
+      {"compression", 30, 4, 0},      {"image size", 34, 4, 160000}, {"x resolution", 38, 4, 0},
+      {"y resolution", 42, 4, 0},     {"colours used", 46, 4, 256},  {"important", 50, 4, 0},
   };
   for (const auto& h : header) EXPECT_EQ(Le(bmp, h.offset, h.size), h.value) << h.field;
 
   for (int i = 0; i < 256; ++i) {
     const rtl::TColor color = rtl::Bitmap8::Palette()[i];
     const std::size_t at = 54 + 4 * static_cast<std::size_t>(i);
-    EXPECT_EQ(Le(bmp, at, 4), static_cast<std::uint32_t>(rtl::BlueOf(color) | rtl::GreenOf(color) << 8 |
-                                                         rtl::RedOf(color) << 16))
+    EXPECT_EQ(Le(bmp, at, 4),
+              static_cast<std::uint32_t>(rtl::BlueOf(color) | rtl::GreenOf(color) << 8 | rtl::RedOf(color) << 16))
         << "palette entry " << i;
   }
   for (int y = 0; y < 400; ++y) {

@@ -28,16 +28,22 @@ namespace {
 
 const rtl::TColor kOrange = rtl::RGBColor(250, 128, 10);
 
-const char* const kDefaultTexts[10] = {
-    "90", "36", "1.0", "0.0", "[X]++[X]++[X]++[X]++[X]", "W=YF++ZF----XF[-YF----WF]++",
-    "X=+YF--ZF[---WF--XF]+", "Y=-WF++XF[+++YF++ZF]-", "Z=--YF++++WF[+ZF++++XF]--XF", "F="};
+const char* const kDefaultTexts[10] = {"90",
+                                       "36",
+                                       "1.0",
+                                       "0.0",
+                                       "[X]++[X]++[X]++[X]++[X]",
+                                       "W=YF++ZF----XF[-YF----WF]++",
+                                       "X=+YF--ZF[---WF--XF]+",
+                                       "Y=-WF++XF[+++YF++ZF]-",
+                                       "Z=--YF++++WF[+ZF++++XF]--XF",
+                                       "F="};
 
 bool OnFrame(int x, int y) { return x == 0 || y == 0 || x == 399 || y == 399; }
 
 std::vector<std::uint8_t> Pixels(const rtl::Bitmap8& bitmap) {
   std::vector<std::uint8_t> pixels;
-  for (int y = 0; y < bitmap.Height(); ++y)
-    pixels.insert(pixels.end(), bitmap.Row(y), bitmap.Row(y) + bitmap.Width());
+  for (int y = 0; y < bitmap.Height(); ++y) pixels.insert(pixels.end(), bitmap.Row(y), bitmap.Row(y) + bitmap.Width());
   return pixels;
 }
 
@@ -364,10 +370,8 @@ class Unit1Test : public QObject {
     QObject::connect(&stopper, &QTimer::timeout, [&] {
       if (log.paints.size() < paints) return;
       stopper.stop();
-      if (close)
-        w.form.close();
-      else
-        QTest::keyClick(&w.form, Qt::Key_Escape);
+      if (close) w.form.close();
+      else QTest::keyClick(&w.form, Qt::Key_Escape);
     });
     stopper.start(1);
     w.form.Button1->click();
@@ -432,10 +436,26 @@ class Unit1Test : public QObject {
     Window w;
     QVERIFY(w.ShowActive());
     TForm1& f = w.form;
-    const std::vector<QWidget*> expected{f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.DigitBar1,
-                                         f.Edit1,   f.Edit2,   f.Edit3,   f.Edit4,   f.Edit5,   f.Edit6,
-                                         f.Edit7,   f.Edit8,   f.Edit9,   f.Edit10,  f.RadioGroup1->Button(0),
-                                         f.Button6, f.Button7, f.Button1};
+    const std::vector<QWidget*> expected{f.Button1,
+                                         f.Button2,
+                                         f.Button3,
+                                         f.Button4,
+                                         f.Button5,
+                                         f.DigitBar1,
+                                         f.Edit1,
+                                         f.Edit2,
+                                         f.Edit3,
+                                         f.Edit4,
+                                         f.Edit5,
+                                         f.Edit6,
+                                         f.Edit7,
+                                         f.Edit8,
+                                         f.Edit9,
+                                         f.Edit10,
+                                         f.RadioGroup1->Button(0),
+                                         f.Button6,
+                                         f.Button7,
+                                         f.Button1};
     // The window starts with the focus on the first tab stop.
     std::vector<QWidget*> seen{QApplication::focusWidget()};
     for (std::size_t i = 1; i < expected.size(); ++i) {
@@ -578,10 +598,9 @@ class Unit1Test : public QObject {
     QCOMPARE(requests[0].Directory, folder_.path().toStdString());
     QCOMPARE(requests[0].Filters.size(), 2u);
     QCOMPARE(requests[0].Filters[0].Description, std::string("Data files (*.dat)"));
-    QCOMPARE(Read(Path("start.dat")),
-             QStringLiteral("5\r\n90\r\n36\r\n1.0\r\n0.0\r\n[X]++[X]++[X]++[X]++[X]\r\n"
-                            "W=YF++ZF----XF[-YF----WF]++\r\nX=+YF--ZF[---WF--XF]+\r\n"
-                            "Y=-WF++XF[+++YF++ZF]-\r\nZ=--YF++++WF[+ZF++++XF]--XF\r\nF=\r\n"));
+    QCOMPARE(Read(Path("start.dat")), QStringLiteral("5\r\n90\r\n36\r\n1.0\r\n0.0\r\n[X]++[X]++[X]++[X]++[X]\r\n"
+                                                     "W=YF++ZF----XF[-YF----WF]++\r\nX=+YF--ZF[---WF--XF]+\r\n"
+                                                     "Y=-WF++XF[+++YF++ZF]-\r\nZ=--YF++++WF[+ZF++++XF]--XF\r\nF=\r\n"));
     QCOMPARE(QFile(Path("start.dat")).size(), 154);
   }
 
@@ -615,11 +634,18 @@ class Unit1Test : public QObject {
     QTest::addColumn<QString>("edit1");
     QTest::addColumn<QString>("edit3");
     QTest::addColumn<QString>("message");
-    QTest::newRow("three lines, depth clamped") << QByteArray("20\r\nA\r\nB\r\n") << 14 << "A" << "" << "";
-    QTest::newRow("negative depth") << QByteArray("-3\nx\ny\nz\n") << 0 << "x" << "z" << "";
-    QTest::newRow("not an integer") << QByteArray("7.0\r\nA\r\n") << 5 << "90" << "1.0"
+    QTest::newRow("three lines, depth clamped") << QByteArray("20\r\nA\r\nB\r\n") << 14 << "A"
+                                                << ""
+                                                << "";
+    QTest::newRow("negative depth") << QByteArray("-3\nx\ny\nz\n") << 0 << "x"
+                                    << "z"
+                                    << "";
+    QTest::newRow("not an integer") << QByteArray("7.0\r\nA\r\n") << 5 << "90"
+                                    << "1.0"
                                     << "'7.0' は整数ではありません.";
-    QTest::newRow("missing file") << QByteArray() << 5 << "90" << "1.0" << "ファイルが見つかりません.";
+    QTest::newRow("missing file") << QByteArray() << 5 << "90"
+                                  << "1.0"
+                                  << "ファイルが見つかりません.";
   }
   void loadParameters() {
     QFETCH(QByteArray, bytes);
@@ -641,8 +667,8 @@ class Unit1Test : public QObject {
       return std::optional<tk::TFileDialogReply>({name.toStdString(), 1});
     };
     w.form.Button7->click();
-    QCOMPARE(w.errors, message.isEmpty() ? std::vector<std::string>{}
-                                         : std::vector<std::string>{message.toStdString()});
+    QCOMPARE(w.errors,
+             message.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{message.toStdString()});
     QCOMPARE(w.form.DigitBar1->Position(), depth);
     QCOMPARE(w.form.Edit1->text(), edit1);
     QCOMPARE(w.form.Edit3->text(), edit3);
@@ -663,7 +689,10 @@ class Unit1Test : public QObject {
     QTest::newRow("Latin-1") << FileWith("caf\xe9", "F=") << "caf\uFFFD";
     QTest::newRow("no encoding") << FileWith("\xff\xfe", "\x80") << "\uFFFD\uFFFD";
     QTest::newRow("NEC and IBM rows") << FileWith("\x87\x90\xed\x40\xfa\x5c", "F=") << "≒纊纊";
-    QTest::newRow("byte-order mark") << FileWith("\xef\xbb\xbf" "F", "\xef\xbb\xbf") << QChar(0xFEFF) + QStringLiteral("F");
+    QTest::newRow("byte-order mark") << FileWith("\xef\xbb\xbf"
+                                                 "F",
+                                                 "\xef\xbb\xbf")
+                                     << QChar(0xFEFF) + QStringLiteral("F");
   }
   void loadThenSaveGivesBackTheBytes() {
     QFETCH(QByteArray, bytes);
@@ -746,12 +775,18 @@ class Unit1Test : public QObject {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
     for (const char* how : {"keys", "menu", "drop"}) {
-      QTest::addRow("%s: LF", how) << how << "F=F+F\nX=XX\nY=Y" << "F=F+F";
-      QTest::addRow("%s: CR LF", how) << how << "F=F\r\nX=XX" << "F=F";
-      QTest::addRow("%s: CR", how) << how << "F=F\rX" << "F=F";
-      QTest::addRow("%s: leading break", how) << how << "\nX=XX" << "";
-      QTest::addRow("%s: Ctrl-Z", how) << how << "F\x1a=F" << "F=F";
-      QTest::addRow("%s: one line", how) << how << "F=F" << "F=F";
+      QTest::addRow("%s: LF", how) << how << "F=F+F\nX=XX\nY=Y"
+                                   << "F=F+F";
+      QTest::addRow("%s: CR LF", how) << how << "F=F\r\nX=XX"
+                                      << "F=F";
+      QTest::addRow("%s: CR", how) << how << "F=F\rX"
+                                   << "F=F";
+      QTest::addRow("%s: leading break", how) << how << "\nX=XX"
+                                              << "";
+      QTest::addRow("%s: Ctrl-Z", how) << how << "F\x1a=F"
+                                       << "F=F";
+      QTest::addRow("%s: one line", how) << how << "F=F"
+                                         << "F=F";
     }
   }
   void pasteAndDropKeepTheFirstLine() {
@@ -774,10 +809,8 @@ class Unit1Test : public QObject {
     } else {
       QGuiApplication::clipboard()->setText(pasted);
       edit->setFocus();
-      if (how == "keys")
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-      else
-        QVERIFY(PasteThroughMenu(edit));
+      if (how == "keys") QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+      else QVERIFY(PasteThroughMenu(edit));
     }
     QCOMPARE(edit->text(), how == "drop" ? "abcd" + kept : "ab" + kept + "cd");
 
@@ -799,11 +832,11 @@ class Unit1Test : public QObject {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("place");  // the layout's; labels may grow
     const std::pair<const char*, QRect> places[] = {
-        {"Label1", {520, 40, 76, 16}},   {"Label2", {424, 48, 64, 16}},    {"Label3", {424, 96, 32, 16}},
-        {"Label4", {424, 144, 130, 16}}, {"Label5", {424, 192, 55, 16}},   {"Label6", {424, 264, 112, 16}},
-        {"Label7", {424, 304, 121, 16}}, {"Button1", {632, 8, 97, 25}},    {"Button2", {632, 40, 97, 25}},
-        {"Button3", {632, 136, 97, 25}}, {"Button4", {632, 168, 97, 25}},  {"Button5", {632, 200, 97, 25}},
-        {"Button6", {632, 72, 97, 25}},  {"Button7", {632, 104, 97, 25}},  {"Edit1", {432, 64, 73, 24}},
+        {"Label1", {520, 40, 76, 16}},   {"Label2", {424, 48, 64, 16}},       {"Label3", {424, 96, 32, 16}},
+        {"Label4", {424, 144, 130, 16}}, {"Label5", {424, 192, 55, 16}},      {"Label6", {424, 264, 112, 16}},
+        {"Label7", {424, 304, 121, 16}}, {"Button1", {632, 8, 97, 25}},       {"Button2", {632, 40, 97, 25}},
+        {"Button3", {632, 136, 97, 25}}, {"Button4", {632, 168, 97, 25}},     {"Button5", {632, 200, 97, 25}},
+        {"Button6", {632, 72, 97, 25}},  {"Button7", {632, 104, 97, 25}},     {"Edit1", {432, 64, 73, 24}},
         {"Edit5", {432, 280, 297, 24}},  {"RadioGroup1", {568, 224, 161, 49}}};
     for (const auto& [name, place] : places) QTest::newRow(name) << QString::fromLatin1(name) << place;
   }
@@ -844,17 +877,27 @@ class Unit1Test : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("all files as .jpg") << 1 << "a.jpg" << "a.jpg" << QByteArray("BM");
-    QTest::newRow("jpg entry as .bmp") << 2 << "b.bmp" << "b.bmp" << QByteArray("\xFF\xD8");
-    QTest::newRow("jpeg entry") << 3 << "c.jpeg" << "c.jpeg" << QByteArray("\xFF\xD8");
-    QTest::newRow("bitmap, no extension") << 4 << "d" << "d.bmp" << QByteArray("BM");
-    QTest::newRow("icon") << 5 << "e.ico" << "e.ico" << QByteArray("BM");
-    QTest::newRow("metafile") << 7 << "f.wmf" << "f.wmf" << QByteArray("BM");
+    QTest::newRow("all files as .jpg") << 1 << "a.jpg"
+                                       << "a.jpg" << QByteArray("BM");
+    QTest::newRow("jpg entry as .bmp") << 2 << "b.bmp"
+                                       << "b.bmp" << QByteArray("\xFF\xD8");
+    QTest::newRow("jpeg entry") << 3 << "c.jpeg"
+                                << "c.jpeg" << QByteArray("\xFF\xD8");
+    QTest::newRow("bitmap, no extension") << 4 << "d"
+                                          << "d.bmp" << QByteArray("BM");
+    QTest::newRow("icon") << 5 << "e.ico"
+                          << "e.ico" << QByteArray("BM");
+    QTest::newRow("metafile") << 7 << "f.wmf"
+                              << "f.wmf" << QByteArray("BM");
     // A name typed without an extension gets that of the format written.
-    QTest::newRow("all files, no extension") << 1 << "g" << "g.bmp" << QByteArray("BM");
-    QTest::newRow("jpg entry, no extension") << 2 << "図形" << "図形.jpg" << QByteArray("\xFF\xD8");
-    QTest::newRow("jpeg entry, no extension") << 3 << "h" << "h.jpeg" << QByteArray("\xFF\xD8");
-    QTest::newRow("icon, no extension") << 5 << "k" << "k.bmp" << QByteArray("BM");
+    QTest::newRow("all files, no extension") << 1 << "g"
+                                             << "g.bmp" << QByteArray("BM");
+    QTest::newRow("jpg entry, no extension") << 2 << "図形"
+                                             << "図形.jpg" << QByteArray("\xFF\xD8");
+    QTest::newRow("jpeg entry, no extension") << 3 << "h"
+                                              << "h.jpeg" << QByteArray("\xFF\xD8");
+    QTest::newRow("icon, no extension") << 5 << "k"
+                                        << "k.bmp" << QByteArray("BM");
   }
   void savePictureFollowsTheEntry() {
     QFETCH(int, entry);
@@ -884,16 +927,21 @@ class Unit1Test : public QObject {
   void everyDialogOpensOverTheWindow_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("save picture") << "Button3" << "QFileDialog";
-    QTest::newRow("line colour") << "Button4" << "QColorDialog";
-    QTest::newRow("save parameters") << "Button6" << "QFileDialog";
-    QTest::newRow("load parameters") << "Button7" << "QFileDialog";
-    QTest::newRow("error box") << "Button1" << "QMessageBox";
+    QTest::newRow("save picture") << "Button3"
+                                  << "QFileDialog";
+    QTest::newRow("line colour") << "Button4"
+                                 << "QColorDialog";
+    QTest::newRow("save parameters") << "Button6"
+                                     << "QFileDialog";
+    QTest::newRow("load parameters") << "Button7"
+                                     << "QFileDialog";
+    QTest::newRow("error box") << "Button1"
+                               << "QMessageBox";
   }
   void everyDialogOpensOverTheWindow() {
     QFETCH(QString, button);
     QFETCH(QString, dialog);
-    TForm1 form;  // the real dialogs, without answers
+    TForm1 form;                               // the real dialogs, without answers
     form.Edit1->setText(QStringLiteral("x"));  // Draw fails at once
     QString opened;
     const QWidget* parent = nullptr;

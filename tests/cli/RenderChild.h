@@ -37,13 +37,14 @@ inline std::string Drain(int fd) {
   return text;
 }
 
-[[noreturn]] inline void StartChild(const std::vector<std::string>& arguments, const Setting& setting, int in,
-                                    int out, int err) {
+[[noreturn]] inline void StartChild(const std::vector<std::string>& arguments, const Setting& setting, int in, int out,
+                                    int err) {
   if (setting.InputPath == "-") ::close(0);
   else if (!setting.InputPath.empty()) ::dup2(::open(setting.InputPath.c_str(), O_RDONLY), 0);
   else ::dup2(in, 0);
   if (setting.OutputPath == "-") ::close(1);
-  else if (!setting.OutputPath.empty()) ::dup2(::open(setting.OutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+  else if (!setting.OutputPath.empty())
+    ::dup2(::open(setting.OutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
   else ::dup2(out, 1);
   ::dup2(err, 2);
   ::setenv("LC_ALL", setting.Locale.empty() ? "C" : setting.Locale.c_str(), 1);
@@ -73,7 +74,8 @@ inline Run RunRender(const std::vector<std::string>& arguments, const Setting& s
   ::close(out[1]);
   ::close(err[1]);
   // The input is small (a parameter file) and fits the pipe.
-  if (!setting.Input.empty() && ::write(in[1], setting.Input.data(), setting.Input.size()) < 0) {}
+  if (!setting.Input.empty() && ::write(in[1], setting.Input.data(), setting.Input.size()) < 0) {
+  }
   ::close(in[1]);
   Run run;
   // stderr stays small; stdout is read first so a large one cannot block the child.

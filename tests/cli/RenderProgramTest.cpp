@@ -134,11 +134,14 @@ TEST_P(RenderOptionTest, FieldsAreTakenAsTheWindowHoldsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderOptionTest,
     testing::Values(
-        OptionCase{"DepthClampedBelow", {"--depth", "-5"},
+        OptionCase{"DepthClampedBelow",
+                   {"--depth", "-5"},
                    "{\"moves\":0,\"segments\":0,\"minx\":10000,\"maxx\":-10000,\"miny\":10000,\"maxy\":-10000"},
-        OptionCase{"DepthClampedAbove", {"--axiom", "F", "--rule", "", "--scale", "0.5", "--depth", "99", "--start", "0"},
+        OptionCase{"DepthClampedAbove",
+                   {"--axiom", "F", "--rule", "", "--scale", "0.5", "--depth", "99", "--start", "0"},
                    "{\"moves\":1,\"segments\":1,\"minx\":0,\"maxx\":0,\"miny\":0,\"maxy\":6.103515625e-05"},
-        OptionCase{"OneRuleEmptiesTheOthers", {"--rule", "F="},
+        OptionCase{"OneRuleEmptiesTheOthers",
+                   {"--rule", "F="},
                    "{\"moves\":0,\"segments\":0,\"minx\":10000,\"maxx\":-10000,\"miny\":10000,\"maxy\":-10000"},
         OptionCase{"RulesFillTheFieldsInOrder",
                    {"--axiom", "a", "--rule", "a=f", "--rule", "A=ff", "--depth", "1", "--start", "0"},

@@ -232,9 +232,9 @@ TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
     double TurnAngle, StepScale;
   };
   const Walk walks[] = {
-      {"a", {sixteen}, 1, 0, 0x1p-53},                   // half a unit from [1, 2): every sum a tie
-      {"a", {sixteen}, 1, 0, 0x1.0000000000001p-53},     // just above a tie
-      {"a", {sixteen}, 1, 0, 0x1.8p-52},                 // one and a half units
+      {"a", {sixteen}, 1, 0, 0x1p-53},                       // half a unit from [1, 2): every sum a tie
+      {"a", {sixteen}, 1, 0, 0x1.0000000000001p-53},         // just above a tie
+      {"a", {sixteen}, 1, 0, 0x1.8p-52},                     // one and a half units
       {"aga", {"a=bbbb", "b=ff+fgf-ff"}, 3, 1e-9, 0x1p-17},  // nested expansions, both axes
       {"[a]+[a]-a", {"a=bfbgb", "b=f+f-ff[+f]f"}, 4, 0.3, 0x1p-20},
   };
@@ -243,7 +243,8 @@ TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
       for (const int ulps : {-3, -1, 0, 1, 2})
         for (const double sign : {1.0, -1.0})
           for (const double heading : {pi / 2, -pi / 2, 0.0, pi}) {
-            const double start = sign * (ulps < 0 ? edge - (-ulps) * std::ldexp(edge, -53) : edge + ulps * std::ldexp(edge, -52));
+            const double start =
+                sign * (ulps < 0 ? edge - (-ulps) * std::ldexp(edge, -53) : edge + ulps * std::ldexp(edge, -52));
             System s{w.Axiom, w.Rules, w.Depth, heading, w.TurnAngle, w.StepScale, 0, 0, 7};
             s.Threads = 1;
             s.StartX = start;
@@ -297,15 +298,12 @@ TEST_P(ForcedPathTest, MatchesTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, ForcedPathTest,
-                         testing::Values(engine::PassPath::Walker, engine::PassPath::NoisyThreads,
-                                         engine::PassPath::NoisyTapes, engine::PassPath::ExpansionTasks,
-                                         engine::PassPath::MeasureThreads,
-                                         engine::PassPath::MeasureTapes, engine::PassPath::CallbackTapes,
-                                         engine::PassPath::DrawThreads, engine::PassPath::DrawTapes),
-                         [](const testing::TestParamInfo<engine::PassPath>& info) {
-                           return std::string(engine::PathName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, ForcedPathTest,
+    testing::Values(engine::PassPath::Walker, engine::PassPath::NoisyThreads, engine::PassPath::NoisyTapes,
+                    engine::PassPath::ExpansionTasks, engine::PassPath::MeasureThreads, engine::PassPath::MeasureTapes,
+                    engine::PassPath::CallbackTapes, engine::PassPath::DrawThreads, engine::PassPath::DrawTapes),
+    [](const testing::TestParamInfo<engine::PassPath>& info) { return std::string(engine::PathName(info.param)); });
 
 TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
   const double pi = 3.14159265358979323846;

@@ -64,7 +64,10 @@ TEST_F(DrawCommandTest, UpperAndLowerCaseAxiomsDrawTheSameFigure) {
 }
 
 TEST_F(DrawCommandTest, StartAngleSetsTheFirstDirection) {
-  struct Case { const char* Start; enginetest::Line Expected; };
+  struct Case {
+    const char* Start;
+    enginetest::Line Expected;
+  };
   fields_.Edit[4] = "f";
   fields_.Edit[9] = "";
   fields_.Depth = 0;
@@ -121,14 +124,14 @@ TEST_P(DrawCommandFieldTest, StopsAtTheFirstBadFieldWithItsMessage) {
   EXPECT_EQ(e.Settings.Noise, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DrawCommandFieldTest,
-    testing::Values(FieldErrorCase{"BadStart", 0, "abc", "'abc' は浮動小数点数ではありません", -1},
-                    FieldErrorCase{"BadTurn", 1, "3 6", "'3 6' は浮動小数点数ではありません", -1},
-                    FieldErrorCase{"BadScale", 2, "1.0x", "'1.0x' は浮動小数点数ではありません", 36},
-                    FieldErrorCase{"EmptyNoise", 3, "", "'' は浮動小数点数ではありません", 36},
-                    FieldErrorCase{"HugeNoise", 3, "1e400", "浮動小数点数のオーバーフロー", 36}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DrawCommandFieldTest,
+                         testing::Values(FieldErrorCase{"BadStart", 0, "abc", "'abc' は浮動小数点数ではありません", -1},
+                                         FieldErrorCase{"BadTurn", 1, "3 6", "'3 6' は浮動小数点数ではありません", -1},
+                                         FieldErrorCase{"BadScale", 2, "1.0x", "'1.0x' は浮動小数点数ではありません",
+                                                        36},
+                                         FieldErrorCase{"EmptyNoise", 3, "", "'' は浮動小数点数ではありません", 36},
+                                         FieldErrorCase{"HugeNoise", 3, "1e400", "浮動小数点数のオーバーフロー", 36}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(DrawCommandErrorTest, ZeroExtentDividesByZeroBeforeDrawing) {
   engine::Engine e;

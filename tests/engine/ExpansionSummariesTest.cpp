@@ -20,12 +20,16 @@ TEST(StepIncrementTest, EqualsTheExtendedAddAnywhereInTheBinade) {
     double Coordinate;  // picks the binade
     long double Step;   // in units of the binade's last place
   };
-  const Case cases[] = {
-      {1.5, 0.5L},  {1.5, -0.5L},  {1.5, 0.5L + 0x1p-20L}, {1.5, 1.5L},      {1.5, 2.5L},
-      {-3.0, 0.5L}, {-3.0, -0.5L}, {-3.0, 1e9L},           {1e-300, 7.25L},  {6e300, -0.499L},
-      {1.5, 0x1p-12L},  // below the extended grid: rounds to nothing or to a tie
-      {1.5, 3.0L / 4096},
-  };
+  const Case
+      cases
+          [] =
+              {
+                  {1.5, 0.5L},        {1.5, -0.5L},     {1.5, 0.5L + 0x1p-20L}, {1.5, 1.5L},
+                  {1.5, 2.5L},        {-3.0, 0.5L},     {-3.0, -0.5L},          {-3.0, 1e9L},
+                  {1e-300, 7.25L},    {6e300, -0.499L}, {1.5, 0x1p-12L},  // below the extended grid: rounds to nothing
+                                                                          // or to a tie
+                  {1.5, 3.0L / 4096},
+              };
   std::mt19937_64 rng(20261224);
   for (const Case& c : cases) {
     engine::Binade b;
@@ -36,7 +40,8 @@ TEST(StepIncrementTest, EqualsTheExtendedAddAnywhereInTheBinade) {
       std::int64_t increment = 0;
       ASSERT_TRUE(engine::StepIncrement(step, b.Code, bit, increment)) << c.Step;
       for (int i = 0; i < 2000; ++i) {
-        std::int64_t m = engine::Binade::Low + std::int64_t(rng() % std::uint64_t(engine::Binade::High - engine::Binade::Low));
+        std::int64_t m =
+            engine::Binade::Low + std::int64_t(rng() % std::uint64_t(engine::Binade::High - engine::Binade::Low));
         m = (m & ~std::int64_t(1)) | bit;
         if (m + increment < engine::Binade::Low || m + increment > engine::Binade::High) continue;
         const double x = WithMantissa(b.Code, m);

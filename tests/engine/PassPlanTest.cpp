@@ -42,8 +42,7 @@ engine::PassFacts With(engine::PassFacts f, Change change) {
   return f;
 }
 
-constexpr std::uint64_t Depth5 = 7000, Depth8 = 700000, Depth10 = 13800000, Depth11 = 61000000,
-                        Depth12 = 273000000;
+constexpr std::uint64_t Depth5 = 7000, Depth8 = 700000, Depth10 = 13800000, Depth11 = 61000000, Depth12 = 273000000;
 
 class PassPlanTest : public testing::TestWithParam<PlanCase> {};
 
@@ -92,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"StampsDrawWithoutTasks", With(Drawing(Depth12, 15), [](auto& f) { f.Stamps = true; }),
                  PassPath::DrawThreads, 15, true},
         PlanCase{"StampsDrawInOrderWithoutCheckpoints",
-                 With(Drawing(Depth12, 15), [](auto& f) { f.Stamps = true, f.Checkpoints = false; }), PassPath::DrawTapes,
-                 1, true},
+                 With(Drawing(Depth12, 15), [](auto& f) { f.Stamps = true, f.Checkpoints = false; }),
+                 PassPath::DrawTapes, 1, true},
         // each segment through the target (mode 1)
         PlanCase{"Callback", With(Drawing(Depth10, 15), [](auto& f) { f.Direct = false; }), PassPath::CallbackTapes, 1,
                  false},

@@ -34,8 +34,8 @@ TEST_P(PixelAxisTest, AgreesWithTheFormulaAtEveryThreshold) {
   const AxisCase& c = GetParam();
   const engine::PixelAxis axis(c.Scale, c.Origin, c.Offset, c.From, c.To);
   EXPECT_EQ(axis.Tabulated(), c.Tabulated);
-  std::vector<double> points = {c.From, c.To, std::nextafter(c.From, -1e300), std::nextafter(c.To, 1e300),
-                                c.From - 1, c.To + 1, -0.0, 0.0};
+  std::vector<double> points = {
+      c.From, c.To, std::nextafter(c.From, -1e300), std::nextafter(c.To, 1e300), c.From - 1, c.To + 1, -0.0, 0.0};
   const engine::PixelLookup& lookup = axis.Lookup();
   if (axis.Tabulated()) {
     for (std::int32_t i = 1; i <= lookup.Last; ++i) {
@@ -75,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         AxisCase{"FarFromOrigin", 380.0L / 3e-9, 1e6, 10, 1e6, 1e6 + 3e-9, true},
         // A scale so large that one double step crosses many pixels.
         AxisCase{"PixelsSkipped", 0x3p52L, 1.0, 10, 1.0, std::nextafter(std::nextafter(1.0, 2.0), 2.0), true},
-        AxisCase{"EmptyRange", 190.0L, 0, 10, 1, 0, false},
-        AxisCase{"TooManyPixels", 1e9L, 0, 10, 0, 1, false},
+        AxisCase{"EmptyRange", 190.0L, 0, 10, 1, 0, false}, AxisCase{"TooManyPixels", 1e9L, 0, 10, 0, 1, false},
         AxisCase{"BeyondThePixelRange", 1e12L, 0, 10, 0, 1e3, false}),
     [](const testing::TestParamInfo<AxisCase>& info) { return info.param.Name; });
 

@@ -41,11 +41,9 @@ void ReferenceTurtle::RunTurtle(std::int32_t depth, std::string text, bool measu
       t.StepLength = remembered;
     } else if (((c == 'f' || c == 'g') && depth <= 0) || c == '|') {
       const double r1 = engine_.Random.Next();
-      const double newX =
-          Stored(t.X + t.StepLength * engine::TurtleSin(t.Heading + (r1 - 0.5L) * (2.0L * s.Noise)));
+      const double newX = Stored(t.X + t.StepLength * engine::TurtleSin(t.Heading + (r1 - 0.5L) * (2.0L * s.Noise)));
       const double r2 = engine_.Random.Next();
-      const double newY =
-          Stored(t.Y + t.StepLength * engine::TurtleCos(t.Heading + (r2 - 0.5L) * (2.0L * s.Noise)));
+      const double newY = Stored(t.Y + t.StepLength * engine::TurtleCos(t.Heading + (r2 - 0.5L) * (2.0L * s.Noise)));
       ++moves_;
       if (c != 'g') {
         ++segments_;
@@ -65,10 +63,8 @@ void ReferenceTurtle::RunTurtle(std::int32_t depth, std::string text, bool measu
       count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) * 10u + std::uint32_t(c - '0'));
     } else if (c == '+' || c == '-') {
       const std::int32_t k = count == 0 ? 1 : count;
-      if (c == '+')
-        t.Heading = Stored(t.Heading + static_cast<long double>(k) * s.TurnAngle);
-      else
-        t.Heading = Stored(t.Heading - static_cast<long double>(k) * s.TurnAngle);
+      if (c == '+') t.Heading = Stored(t.Heading + static_cast<long double>(k) * s.TurnAngle);
+      else t.Heading = Stored(t.Heading - static_cast<long double>(k) * s.TurnAngle);
       count = 0;
     } else if (c == '[') {
       const engine::TurtleState remembered = t;

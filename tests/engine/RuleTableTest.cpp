@@ -34,7 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"EqualsIgnored", {"=f"}, 'a', "a"}, RuleCase{"EmptyIgnored", {""}, 'a', "a"},
                     RuleCase{"LaterWins", {"a=f", "b=x", "a=g"}, 'a', "g"},
                     RuleCase{"BodyVerbatim", {"a= F[x] ?\xe3\x81\x82"}, 'a', " f[x] ?\xe3\x81\x82"},
-                    RuleCase{"DoubleByteSecondSkippedWhole", {"a\xe3\x81\x82" "f"}, 'a', "f"},
+                    RuleCase{"DoubleByteSecondSkippedWhole",
+                             {"a\xe3\x81\x82"
+                              "f"},
+                             'a',
+                             "f"},
                     RuleCase{"NonAsciiFirstIgnored", {"\xc3\x84=f"}, 'a', "a"},
                     RuleCase{"DefaultW", {"W=YF++ZF----XF[-YF----WF]++"}, 'w', "yf++zf----xf[-yf----wf]++"}),
     [](const auto& info) { return std::string(info.param.Name); });

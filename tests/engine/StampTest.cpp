@@ -58,8 +58,8 @@ TEST_P(StampTest, DirectStampsEqualThoseThroughPolyline) {
   for (const Run run : {Run{1, std::nullopt}, Run{0, std::nullopt}, Run{1, engine::PassPath::DrawTapes},
                         Run{4, engine::PassPath::DrawThreads}}) {
     const Stamped direct = Draw(c, true, run.Threads, run.Path);
-    const std::string where = std::string(engine::PathName(direct.Counts.Path)) + ", threads " +
-                              std::to_string(run.Threads);
+    const std::string where =
+        std::string(engine::PathName(direct.Counts.Path)) + ", threads " + std::to_string(run.Threads);
     EXPECT_NE(direct.Counts.Path, engine::PassPath::CallbackTapes) << where;
     if (run.Path) {
       EXPECT_EQ(direct.Counts.Path, *run.Path) << where;
@@ -69,12 +69,11 @@ TEST_P(StampTest, DirectStampsEqualThoseThroughPolyline) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Figures, StampTest,
-    testing::Values(StampCase{"DefaultFigure", "[x]++[x]++[x]++[x]++[x]", enginetest::DefaultRules, 8,
-                              0.62831853071795862, 1},
-                    // long lines across the canvas and groups that return
-                    StampCase{"Branches", "a", {"a=f[+a]-a[b]", "b=+b-b+"}, 15, 0.5, 0.9}),
-    [](const testing::TestParamInfo<StampCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Figures, StampTest,
+                         testing::Values(StampCase{"DefaultFigure", "[x]++[x]++[x]++[x]++[x]", enginetest::DefaultRules,
+                                                   8, 0.62831853071795862, 1},
+                                         // long lines across the canvas and groups that return
+                                         StampCase{"Branches", "a", {"a=f[+a]-a[b]", "b=+b-b+"}, 15, 0.5, 0.9}),
+                         [](const testing::TestParamInfo<StampCase>& info) { return info.param.Name; });
 
 }  // namespace

@@ -52,7 +52,17 @@ std::vector<TurtleCase> Cases() {
       {"StrayCloseEndsThePass", "f]f", {}, 0, 0, 90, 1, {{0, 0, 0, 1}}, 0, 1, 0},
       {"CloseInABodyEndsTheExpansion", "ag", {"a=f]f"}, 1, 0, 90, 1, {{0, 0, 0, 1}}, 0, 2, 0},
       {"GroupRestoresTheTurtle", "[+f]f", {}, 0, 0, 90, 1, {{0, 0, 1, 0}, {0, 0, 0, 1}}, 0, 1, 0},
-      {"NestedGroups", "[f[+f]f]f", {}, 0, 90, 90, 1, {{0, 0, 1, 0}, {1, 0, 1, -1}, {1, 0, 2, 0}, {0, 0, 1, 0}}, 1, 0, 0},
+      {"NestedGroups",
+       "[f[+f]f]f",
+       {},
+       0,
+       90,
+       90,
+       1,
+       {{0, 0, 1, 0}, {1, 0, 1, -1}, {1, 0, 2, 0}, {0, 0, 1, 0}},
+       1,
+       0,
+       0},
       {"UnclosedGroupRunsToTheEnd", "[f", {}, 0, 0, 90, 1, {{0, 0, 0, 1}}, 0, 0, 0},
       {"UnclosedInnerGroup", "[[f]f", {}, 0, 0, 90, 1, {{0, 0, 0, 1}, {0, 0, 0, 1}}, 0, 0, 0},
       {"OpenAtTheEnd", "f[", {}, 0, 0, 90, 1, {{0, 0, 0, 1}}, 0, 1, 0},
@@ -73,7 +83,8 @@ class TurtleTest : public testing::TestWithParam<Param> {};
 
 TEST_P(TurtleTest, DrawsTheSegmentsOfTheText) {
   const TurtleCase& c = GetParam().Case;
-  const Interpreter run = GetParam().Reference ? Interpreter(enginetest::RunReference) : Interpreter(enginetest::RunEngine);
+  const Interpreter run =
+      GetParam().Reference ? Interpreter(enginetest::RunReference) : Interpreter(enginetest::RunEngine);
   engine::Engine e;
   e.Rules.Reset();
   for (const std::string& line : c.Rules) e.Rules.ApplyRuleLine(line);

@@ -69,7 +69,10 @@ bool WellFormedUtf8(std::string_view text) {
     const auto b = static_cast<unsigned char>(text[i]);
     std::size_t length = 0;
     unsigned low = 0x80, high = 0xBF;
-    if (b < 0x80) { i += 1; continue; }
+    if (b < 0x80) {
+      i += 1;
+      continue;
+    }
     if (b >= 0xC2 && b <= 0xDF) length = 2;
     else if (b == 0xE0) length = 3, low = 0xA0;
     else if (b == 0xED) length = 3, high = 0x9F;
@@ -96,7 +99,8 @@ void CheckDecoding(std::string_view line) {
     FUZZ_CHECK(WellFormedUtf8(decoded), "a decoded line is no UTF-8");
     // What is shown encodes again; valid UTF-8 shows as it is.
     FUZZ_CHECK(rtl::EncodeText(decoded, rtl::TextEncoding::Utf8) == decoded, "UTF-8 does not encode as it is");
-    if (wellFormed && encoding == rtl::TextEncoding::Utf8) FUZZ_CHECK(decoded == line, "valid UTF-8 changed in decoding");
+    if (wellFormed && encoding == rtl::TextEncoding::Utf8)
+      FUZZ_CHECK(decoded == line, "valid UTF-8 changed in decoding");
   }
 }
 

@@ -134,8 +134,8 @@ void CheckLine(rtl::Bitmap8& canvas, FuzzInput& input) {
   if (spanX > MaxReferenceSide + MaxSide || spanY > MaxReferenceSide + MaxSide) return;
   rtl::Bitmap8 whole(static_cast<int>(spanX), static_cast<int>(spanY));
   whole.SetPenColor(rtl::clBlack);
-  whole.Polyline(static_cast<int>(x1 - originX), static_cast<int>(y1 - originY),
-                 static_cast<int>(x2 - originX), static_cast<int>(y2 - originY));
+  whole.Polyline(static_cast<int>(x1 - originX), static_cast<int>(y1 - originY), static_cast<int>(x2 - originX),
+                 static_cast<int>(y2 - originY));
   const std::uint8_t black = rtl::Bitmap8::NearestIndex(rtl::clBlack);
   std::int64_t count = 0;
   for (int y = 0; y < whole.Height(); ++y) {
@@ -191,9 +191,7 @@ struct DecodeError {
   std::jmp_buf jump;
 };
 
-void OnDecodeError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<DecodeError*>(info->err)->jump, 1);
-}
+void OnDecodeError(j_common_ptr info) { std::longjmp(reinterpret_cast<DecodeError*>(info->err)->jump, 1); }
 
 void CheckJpeg(const rtl::Bitmap8& canvas) {
   const auto jpeg = rtl::EncodeJpeg(canvas);
@@ -214,9 +212,8 @@ void CheckJpeg(const rtl::Bitmap8& canvas) {
   jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(&info, TRUE);
   const bool shape = info.image_width == static_cast<JDIMENSION>(canvas.Width()) &&
-                     info.image_height == static_cast<JDIMENSION>(canvas.Height()) &&
-                     info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr &&
-                     info.saw_JFIF_marker && !info.progressive_mode;
+                     info.image_height == static_cast<JDIMENSION>(canvas.Height()) && info.num_components == 3 &&
+                     info.jpeg_color_space == JCS_YCbCr && info.saw_JFIF_marker && !info.progressive_mode;
   jpeg_start_decompress(&info);
   FUZZ_CHECK(info.output_components == 3 && info.output_width == static_cast<JDIMENSION>(canvas.Width()),
              "JPEG output rows");
@@ -241,15 +238,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int x = 0; x < canvas.Width() && !input.Empty(); ++x) canvas.Row(y)[x] = input.Byte();
         break;
       }
-      case 1:
-        CheckPixel(canvas, input);
-        break;
-      case 2:
-        CheckRectangle(canvas, input);
-        break;
-      default:
-        CheckLine(canvas, input);
-        break;
+      case 1: CheckPixel(canvas, input); break;
+      case 2: CheckRectangle(canvas, input); break;
+      default: CheckLine(canvas, input); break;
     }
   }
   CheckBmp(canvas);

@@ -46,4 +46,3 @@ inline std::uint64_t VisitBound(const engine::RuleTable& rules, std::string_view
   }
   return total;
 }
-

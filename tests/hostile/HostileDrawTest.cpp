@@ -85,14 +85,14 @@ std::vector<DrawCase> DrawCases() {
        [] { return Figure("f", {}, 2); }},
       {"MillionNestedGroups", [] { return Figure(Repeat("[", Million) + "f" + Repeat("]", Million) + "+f"); },
        std::nullopt, 2, [] { return Figure("[f]+f"); }},
-      {"MillionOpenBracketsInARule", [] { return Figure("a", {"a=" + Repeat("[", Million) + "f"}, 1); },
-       std::nullopt, 1, [] { return Figure("f"); }},
+      {"MillionOpenBracketsInARule", [] { return Figure("a", {"a=" + Repeat("[", Million) + "f"}, 1); }, std::nullopt,
+       1, [] { return Figure("f"); }},
       {"MillionClosingBrackets", [] { return Figure("f" + Repeat("]", Million) + "f"); }, std::nullopt, 1,
        [] { return Figure("f"); }},
       {"MillionClosingBracketsInARuleAtDepth14", [] { return Figure("af", {"a=" + Repeat("]", Million) + "a"}, 14); },
        std::nullopt, 1, [] { return Figure("f"); }},
-      {"TenMegabyteRuleBody", [] { return Figure("a", {"a=" + Repeat("+-", 5 * Million) + "f"}, 1); },
-       std::nullopt, 1, [] { return Figure("f"); }},
+      {"TenMegabyteRuleBody", [] { return Figure("a", {"a=" + Repeat("+-", 5 * Million) + "f"}, 1); }, std::nullopt, 1,
+       [] { return Figure("f"); }},
       {"CountWrapsToOne", [] { return Figure("4294967297+f", {}, 0, "0"); }, std::nullopt, 1,
        [] { return Figure("+f", {}, 0, "0"); }},
       {"CountWrapsToZero", [] { return Figure("4294967296+f", {}, 0, "0"); }, std::nullopt, 1,
@@ -114,11 +114,14 @@ std::vector<DrawCase> DrawCases() {
       {"NegativeDepth", [] { return Figure("f+f", {}, -3); }, std::nullopt, 2, [] { return Figure("f+f", {}, 0); }},
   };
   const char* fieldNames[] = {"Start", "Turn", "Scale", "Noise"};
-  const std::pair<const char*, const char*> notNumbers[] = {{"Nan", "nan"}, {"Inf", "inf"}, {"BareExponent", "1e"},
+  const std::pair<const char*, const char*> notNumbers[] = {{"Nan", "nan"},
+                                                            {"Inf", "inf"},
+                                                            {"BareExponent", "1e"},
                                                             {"Hex", "0x10"}};
   for (int field = 0; field < 4; ++field) {
     for (const auto& [name, text] : notNumbers) {
-      cases.push_back({std::string(fieldNames[field]) + name, [field, text = std::string(text)] { return Defaults(field, text); },
+      cases.push_back({std::string(fieldNames[field]) + name,
+                       [field, text = std::string(text)] { return Defaults(field, text); },
                        "'" + std::string(text) + "' は浮動小数点数ではありません"});
     }
   }
@@ -191,13 +194,13 @@ TEST_P(FarSegmentTest, DrawsUpToTheCanvasEdge) {
 // Column = 380 x + 10 and row = 390 - 380 y: a billion columns away is
 // x = (1e9 - 10) / 380.
 constexpr double Billion = (1e9 - 10) / 380;
-INSTANTIATE_TEST_SUITE_P(
-    Segments, FarSegmentTest,
-    ::testing::Values(FarCase{"BillionColumnsRight", 0.5, 0.5, Billion, 0.5, 200, 200, 399, 200},
-                      FarCase{"FromBillionColumnsLeft", -Billion, 0.5, 0.5, 0.5, 0, 200, 199, 200},
-                      FarCase{"BillionRowsDown", 0.5, 0.5, 0.5, -Billion, 200, 200, 200, 399},
-                      FarCase{"TwoBillionColumnsRight", 0.5, 0.5, 2 * Billion, 0.5, 200, 200, 399, 200}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Segments, FarSegmentTest,
+                         ::testing::Values(FarCase{"BillionColumnsRight", 0.5, 0.5, Billion, 0.5, 200, 200, 399, 200},
+                                           FarCase{"FromBillionColumnsLeft", -Billion, 0.5, 0.5, 0.5, 0, 200, 199, 200},
+                                           FarCase{"BillionRowsDown", 0.5, 0.5, 0.5, -Billion, 200, 200, 200, 399},
+                                           FarCase{"TwoBillionColumnsRight", 0.5, 0.5, 2 * Billion, 0.5, 200, 200, 399,
+                                                   200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Ten million open brackets in a rule that calls itself keep 140 million
 // groups open at depth 14: the Draw must end with a message rather than run

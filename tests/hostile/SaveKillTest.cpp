@@ -134,8 +134,7 @@ TraceResult RunAndKill(const std::vector<std::string>& arguments, const std::str
       const auto slash = opened.find_last_of('/');
       if (slash != std::string::npos && opened.substr(0, slash) == folder) {
         folderFds.insert(static_cast<long long>(regs.rax));
-        kill = at == KillAt::TemporaryCreated && opened.size() > 4 &&
-               opened.compare(opened.size() - 4, 4, ".tmp") == 0;
+        kill = at == KillAt::TemporaryCreated && opened.size() > 4 && opened.compare(opened.size() - 4, 4, ".tmp") == 0;
       }
     } else if (!inSyscall && number == SYS_close) {
       folderFds.erase(static_cast<long long>(regs.rdi));
@@ -210,21 +209,20 @@ TEST_P(SaveKillTest, OldFileStaysWholeAndOnlyATemporaryFileIsLeft) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Saves, SaveKillTest,
-    ::testing::Values(KillCase{"ParamsCompletes", Job::Params, KillAt::Never, true},
-                      KillCase{"ParamsAtTemporary", Job::Params, KillAt::TemporaryCreated, true},
-                      KillCase{"ParamsHalfWritten", Job::Params, KillAt::HalfWritten, true},
-                      KillCase{"ParamsBeforeRename", Job::Params, KillAt::BeforeRename, true},
-                      KillCase{"NewParamsHalfWritten", Job::Params, KillAt::HalfWritten, false},
-                      KillCase{"JpegCompletes", Job::Jpeg, KillAt::Never, true},
-                      KillCase{"JpegHalfWritten", Job::Jpeg, KillAt::HalfWritten, true},
-                      KillCase{"JpegBeforeRename", Job::Jpeg, KillAt::BeforeRename, true},
-                      KillCase{"BmpCompletes", Job::Bmp, KillAt::Never, true},
-                      KillCase{"BmpAtTemporary", Job::Bmp, KillAt::TemporaryCreated, true},
-                      KillCase{"BmpHalfWritten", Job::Bmp, KillAt::HalfWritten, true},
-                      KillCase{"BmpBeforeRename", Job::Bmp, KillAt::BeforeRename, true},
-                      KillCase{"NewBmpBeforeRename", Job::Bmp, KillAt::BeforeRename, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Saves, SaveKillTest,
+                         ::testing::Values(KillCase{"ParamsCompletes", Job::Params, KillAt::Never, true},
+                                           KillCase{"ParamsAtTemporary", Job::Params, KillAt::TemporaryCreated, true},
+                                           KillCase{"ParamsHalfWritten", Job::Params, KillAt::HalfWritten, true},
+                                           KillCase{"ParamsBeforeRename", Job::Params, KillAt::BeforeRename, true},
+                                           KillCase{"NewParamsHalfWritten", Job::Params, KillAt::HalfWritten, false},
+                                           KillCase{"JpegCompletes", Job::Jpeg, KillAt::Never, true},
+                                           KillCase{"JpegHalfWritten", Job::Jpeg, KillAt::HalfWritten, true},
+                                           KillCase{"JpegBeforeRename", Job::Jpeg, KillAt::BeforeRename, true},
+                                           KillCase{"BmpCompletes", Job::Bmp, KillAt::Never, true},
+                                           KillCase{"BmpAtTemporary", Job::Bmp, KillAt::TemporaryCreated, true},
+                                           KillCase{"BmpHalfWritten", Job::Bmp, KillAt::HalfWritten, true},
+                                           KillCase{"BmpBeforeRename", Job::Bmp, KillAt::BeforeRename, true},
+                                           KillCase{"NewBmpBeforeRename", Job::Bmp, KillAt::BeforeRename, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,8 +21,8 @@ std::vector<Segment> Figure(int size) {
   const float middle = size / 2.0f;
   for (int i = 0; i < 24; ++i) {
     const float angle = float(i) * 0.27f;
-    segments.push_back({middle, middle, middle + std::cos(angle) * size * 0.45f,
-                        middle + std::sin(angle) * size * 0.45f});
+    segments.push_back(
+        {middle, middle, middle + std::cos(angle) * size * 0.45f, middle + std::sin(angle) * size * 0.45f});
   }
   float x = 3, y = 5;
   for (int i = 0; i < 5000; ++i) {
@@ -71,9 +71,8 @@ TEST_P(CairoBandsSplit, DrawsTheWholePictureExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Bands, CairoBandsSplit,
                          testing::Values(BandCase{1, true, 1, 8}, BandCase{1, true, 4, 8}, BandCase{1, true, 3, 1},
-                                         BandCase{2.5, true, 4, 16}, BandCase{7, true, 5, 5},
-                                         BandCase{1, false, 4, 8}, BandCase{3, false, 2, 3},
-                                         BandCase{0.3, true, 8, 0}));
+                                         BandCase{2.5, true, 4, 16}, BandCase{7, true, 5, 5}, BandCase{1, false, 4, 8},
+                                         BandCase{3, false, 2, 3}, BandCase{0.3, true, 8, 0}));
 
 // A copy taken halfway shows the strokes so far and leaves the picture as it
 // would have been without the copy.

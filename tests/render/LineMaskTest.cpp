@@ -13,8 +13,8 @@ namespace {
 // with and without the frame: the rows are the bitmap's, index for index.
 TEST(LineMask, RowsAreTheBitmapCanvas) {
   constexpr int W = 70, H = 45;
-  const int lines[][4] = {{3, 4, 60, 40},   {-20, -5, 90, 50},   {69, 0, 0, 44}, {10, 44, 10, 44},
-                          {35, -100, 36, 200}, {-1000, 3, 1000, 3}, {0, 0, 1, 0},  {66, 20, 75, 21}};
+  const int lines[][4] = {{3, 4, 60, 40},      {-20, -5, 90, 50},   {69, 0, 0, 44}, {10, 44, 10, 44},
+                          {35, -100, 36, 200}, {-1000, 3, 1000, 3}, {0, 0, 1, 0},   {66, 20, 75, 21}};
   for (const bool frame : {false, true}) {
     rtl::Bitmap8 bitmap(W, H);
     if (frame) {

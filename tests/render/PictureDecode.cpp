@@ -91,8 +91,8 @@ Animation DecodeWebPAnimation(const std::vector<std::uint8_t>& bytes) {
   if (!WebPAnimDecoderOptionsInit(&options)) throw std::runtime_error("libwebp version");
   options.color_mode = MODE_RGBA;
   const WebPData data{bytes.data(), bytes.size()};
-  const std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(
-      WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
+  const std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(WebPAnimDecoderNew(&data, &options),
+                                                                             WebPAnimDecoderDelete);
   if (!decoder) throw std::runtime_error("not an animated WebP");
   WebPAnimInfo info;
   if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) throw std::runtime_error("no animation info");

@@ -62,12 +62,13 @@ class RenderSizes : public RenderProgram, public testing::WithParamInterface<Siz
 
 TEST_P(RenderSizes, FitScalesWithTheCanvas) {
   const SizeCase c = GetParam();
-  const render_test::IndexedPicture png =
-      render_test::DecodePng(Render([&] {
+  const render_test::IndexedPicture png = render_test::DecodePng(Render(
+      [&] {
         std::vector<std::string> args = kRightThenDown;
         args.insert(args.end(), {"--size", std::to_string(c.Size)});
         return args;
-      }(), "f.png"));
+      }(),
+      "f.png"));
   ASSERT_EQ(png.Width, c.Size);
   ASSERT_EQ(png.Height, c.Size);
   const rtl::TColor blue = rtl::clBlue, white = rtl::clWhite, black = rtl::clBlack;
@@ -145,11 +146,13 @@ TEST_F(RenderProgram, SvgHoldsTheFittedLinesBeforeRounding) {
   EXPECT_NE(svg.find("<polyline points=\"10.5,10.5 390.5,10.5 390.5,390.5\"/>"), std::string::npos) << svg;
 
   // At 401 the fitted points are not whole pixels.
-  const std::vector<std::uint8_t> odd = Render([] {
-    std::vector<std::string> args = kRightThenDown;
-    args.insert(args.end(), {"--size", "401", "--no-frame"});
-    return args;
-  }(), "odd.svg");
+  const std::vector<std::uint8_t> odd = Render(
+      [] {
+        std::vector<std::string> args = kRightThenDown;
+        args.insert(args.end(), {"--size", "401", "--no-frame"});
+        return args;
+      }(),
+      "odd.svg");
   const std::string oddSvg(odd.begin(), odd.end());
   EXPECT_NE(oddSvg.find("<polyline points=\"10.525,10.525 391.475,10.525 391.475,391.475\"/>"), std::string::npos)
       << oddSvg;
@@ -174,7 +177,8 @@ TEST_P(RenderSvgLimit, RefusesLargerFiguresBeforeWriting) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, RenderSvgLimit,
                          testing::Values(LimitCase{"7920", 0, ""},
-                                         LimitCase{"7919", 1, "lsystem-render: 線分が SVG の上限 7919 本を超えています.\n"},
+                                         LimitCase{"7919", 1,
+                                                   "lsystem-render: 線分が SVG の上限 7919 本を超えています.\n"},
                                          LimitCase{"0", 1, "lsystem-render: 線分が SVG の上限 0 本を超えています.\n"}));
 
 TEST_F(RenderProgram, SvgLimitDefaultsToTwoMillion) {
@@ -235,12 +239,13 @@ TEST_F(RenderProgram, BrowserShowsTheSvgAsThePng) {
     Render(args, "f.svg");
     // Its own profile folder keeps the run away from the user's browser; the
     // timeout keeps a stuck browser from stalling the tests.
-    const std::string command = "timeout 120 " + chromium +
-                                " --headless --disable-gpu --no-sandbox --disable-dev-shm-usage --hide-scrollbars"
-                                " --user-data-dir=" + Quote(File("profile")) +
-                                " --force-device-scale-factor=1 --window-size=400,400 --screenshot=" +
-                                Quote(File("shot.png")) + " " + Quote("file://" + File("f.svg").string()) +
-                                " >/dev/null 2>&1";
+    const std::string command =
+        "timeout 120 " + chromium +
+        " --headless --disable-gpu --no-sandbox --disable-dev-shm-usage --hide-scrollbars"
+        " --user-data-dir=" +
+        Quote(File("profile")) +
+        " --force-device-scale-factor=1 --window-size=400,400 --screenshot=" + Quote(File("shot.png")) + " " +
+        Quote("file://" + File("f.svg").string()) + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const render_test::RgbaPicture shot = render_test::DecodePngRgba(render_test::ReadBytes(File("shot.png")));
     ASSERT_EQ(shot.Width, png.Width);

@@ -20,8 +20,9 @@ TEST(RenderProgress, ShowsThePassItsPercentAndTimeLeftThenClearsTheLine) {
   const std::string pass = "\rlsystem-render: drawing rows 1 to 8 of 16";
   // A shorter line covers what is left of the longer one before.
   const std::string writing = "lsystem-render: writing, 0:00", longest = pass + "  25%, 0:00 left";
-  EXPECT_EQ(line.str(), pass + "   0%" + longest + "\r" + writing + std::string(longest.size() - 1 - writing.size(), ' ') +
-                            "\r" + std::string(longest.size() - 1, ' ') + "\r");
+  EXPECT_EQ(line.str(), pass + "   0%" + longest + "\r" + writing +
+                            std::string(longest.size() - 1 - writing.size(), ' ') + "\r" +
+                            std::string(longest.size() - 1, ' ') + "\r");
 }
 
 TEST(RenderProgress, StaysSilentBeforeItsStart) {

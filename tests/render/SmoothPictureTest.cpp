@@ -176,8 +176,8 @@ TEST_F(RenderProgram, BackgroundFillsTheGroundOrLeavesItClear) {
   ASSERT_GT(bytes.size(), 26u);
   EXPECT_EQ(bytes[25], 6) << "colour type RGBA";
   RgbaPicture picture = render_test::DecodePngRgba(bytes);
-  EXPECT_EQ(PixelAt(picture, 200, 200)[3], 0);  // ground
-  EXPECT_EQ(PixelAt(picture, 0, 200)[3], 255);  // frame
+  EXPECT_EQ(PixelAt(picture, 200, 200)[3], 0);   // ground
+  EXPECT_EQ(PixelAt(picture, 0, 200)[3], 255);   // frame
   EXPECT_EQ(PixelAt(picture, 200, 10)[3], 255);  // line
   args.push_back("--no-frame");
   EXPECT_EQ(PixelAt(render_test::DecodePngRgba(Render(args, "bare.png")), 0, 200)[3], 0);
@@ -215,12 +215,12 @@ TEST_P(SlabbedPicture, IsThePictureDrawnWhole) {
   EXPECT_TRUE(whole == slabs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Figures, SlabbedPicture,
-    testing::Values(std::vector<std::string>{"--depth", "4", "--size", "203", "--antialias"},
-                    std::vector<std::string>{"--depth", "3", "--size", "203", "--line-width", "9", "--noise", "0.3"},
-                    std::vector<std::string>{"--depth", "4", "--size", "203", "--antialias", "--background", "none",
-                                             "--threads", "3"}));
+INSTANTIATE_TEST_SUITE_P(Figures, SlabbedPicture,
+                         testing::Values(std::vector<std::string>{"--depth", "4", "--size", "203", "--antialias"},
+                                         std::vector<std::string>{"--depth", "3", "--size", "203", "--line-width", "9",
+                                                                  "--noise", "0.3"},
+                                         std::vector<std::string>{"--depth", "4", "--size", "203", "--antialias",
+                                                                  "--background", "none", "--threads", "3"}));
 
 class StillWebP : public RenderProgram, public testing::WithParamInterface<std::vector<std::string>> {};
 
@@ -319,26 +319,25 @@ const std::string kPaletteGround = "--background needs PNG, SVG or WebP: BMP and
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, RenderRefused,
-    testing::Values(RefusedCase{{"--antialias"}, "f.bmp", "--antialias" + kPaletteLines},
-                    RefusedCase{{"--line-width", "2"}, "f.jpg", "--line-width" + kPaletteLines},
-                    RefusedCase{{"--line-width", "2", "--antialias", "--format", "jpg"}, "f.png",
-                                "--line-width" + kPaletteLines},
-                    RefusedCase{{"--background", "none"}, "f.bmp", kPaletteGround},
-                    RefusedCase{{"--background", "000000"}, "f.jpeg", kPaletteGround},
-                    RefusedCase{{"--animate", "10"}, "f.png", "--animate writes WebP"},
-                    RefusedCase{{"--animate", "10"}, "f.svg", "--animate writes WebP"},
-                    RefusedCase{{"--size", "5000"}, "f.webp", "WebP: the canvas may be up to --size 4096"},
-                    RefusedCase{{"--fps", "10"}, "f.png", "--fps needs --animate"},
-                    RefusedCase{{"--animate", "10", "--size", "5000"}, "f.webp", "--animate: the canvas may be up to"},
-                    RefusedCase{{"--animate", "0"}, "f.webp", "--animate: '0' is not between 1 and 10000"},
-                    RefusedCase{{"--animate", "x"}, "f.webp", "--animate: 'x' is not a whole number"},
-                    RefusedCase{{"--animate", "10", "--fps", "0"}, "f.webp", "--fps: '0' is not between 1 and 1000"},
-                    RefusedCase{{"--line-width", "0"}, "f.png", "--line-width: '0' is not a width"},
-                    RefusedCase{{"--line-width", "-1"}, "f.png", "--line-width: '-1' is not a width"},
-                    RefusedCase{{"--line-width", "nan"}, "f.png", "--line-width: 'nan' is not a width"},
-                    RefusedCase{{"--line-width", "401"}, "f.png", "--line-width: '401' is not a width"},
-                    RefusedCase{{"--background", "12345"}, "f.png",
-                                "--background: '12345' is not a colour RRGGBB or none"},
-                    RefusedCase{{"--background", "transparent"}, "f.png", "--background: 'transparent' is not"}));
+    testing::Values(
+        RefusedCase{{"--antialias"}, "f.bmp", "--antialias" + kPaletteLines},
+        RefusedCase{{"--line-width", "2"}, "f.jpg", "--line-width" + kPaletteLines},
+        RefusedCase{{"--line-width", "2", "--antialias", "--format", "jpg"}, "f.png", "--line-width" + kPaletteLines},
+        RefusedCase{{"--background", "none"}, "f.bmp", kPaletteGround},
+        RefusedCase{{"--background", "000000"}, "f.jpeg", kPaletteGround},
+        RefusedCase{{"--animate", "10"}, "f.png", "--animate writes WebP"},
+        RefusedCase{{"--animate", "10"}, "f.svg", "--animate writes WebP"},
+        RefusedCase{{"--size", "5000"}, "f.webp", "WebP: the canvas may be up to --size 4096"},
+        RefusedCase{{"--fps", "10"}, "f.png", "--fps needs --animate"},
+        RefusedCase{{"--animate", "10", "--size", "5000"}, "f.webp", "--animate: the canvas may be up to"},
+        RefusedCase{{"--animate", "0"}, "f.webp", "--animate: '0' is not between 1 and 10000"},
+        RefusedCase{{"--animate", "x"}, "f.webp", "--animate: 'x' is not a whole number"},
+        RefusedCase{{"--animate", "10", "--fps", "0"}, "f.webp", "--fps: '0' is not between 1 and 1000"},
+        RefusedCase{{"--line-width", "0"}, "f.png", "--line-width: '0' is not a width"},
+        RefusedCase{{"--line-width", "-1"}, "f.png", "--line-width: '-1' is not a width"},
+        RefusedCase{{"--line-width", "nan"}, "f.png", "--line-width: 'nan' is not a width"},
+        RefusedCase{{"--line-width", "401"}, "f.png", "--line-width: '401' is not a width"},
+        RefusedCase{{"--background", "12345"}, "f.png", "--background: '12345' is not a colour RRGGBB or none"},
+        RefusedCase{{"--background", "transparent"}, "f.png", "--background: 'transparent' is not"}));
 
 }  // namespace

@@ -48,17 +48,19 @@ TEST_P(SvgWriterJoin, WritesOnePolylinePerRunOfJoinedSegments) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SvgWriterJoin,
     testing::Values(
-        JoinCase{"None", {}, {}},
-        JoinCase{"One", {{10, 390, 200, 295}}, {"10.5,390.5 200.5,295.5"}},
-        JoinCase{"Joined", {{10, 390, 200, 295}, {200, 295, 390, 200}, {390, 200, 10, 10}},
+        JoinCase{"None", {}, {}}, JoinCase{"One", {{10, 390, 200, 295}}, {"10.5,390.5 200.5,295.5"}},
+        JoinCase{"Joined",
+                 {{10, 390, 200, 295}, {200, 295, 390, 200}, {390, 200, 10, 10}},
                  {"10.5,390.5 200.5,295.5 390.5,200.5 10.5,10.5"}},
         JoinCase{"Apart", {{0, 0, 1, 1}, {2, 2, 3, 3}}, {"0.5,0.5 1.5,1.5", "2.5,2.5 3.5,3.5"}},
-        JoinCase{"BackToTheStartOfABranch", {{0, 0, 1, 0}, {1, 0, 2, 0}, {0, 0, 0, 1}, {0, 1, 0, 2}},
+        JoinCase{"BackToTheStartOfABranch",
+                 {{0, 0, 1, 0}, {1, 0, 2, 0}, {0, 0, 0, 1}, {0, 1, 0, 2}},
                  {"0.5,0.5 1.5,0.5 2.5,0.5", "0.5,0.5 0.5,1.5 0.5,2.5"}},
         JoinCase{"ZeroLength", {{7, 7, 7, 7}, {7, 7, 7, 7}}, {"7.5,7.5 7.5,7.5 7.5,7.5"}},
         // Only an exact match joins: points that print alike but differ do not.
         JoinCase{"NearlyJoined", {{0, 0, 1, 1}, {1.0000001, 1, 2, 2}}, {"0.5,0.5 1.5,1.5", "1.5,1.5 2.5,2.5"}},
-        JoinCase{"Numbers", {{0.1234, -0.5, 12.25, -0.5004}, {12.25, -0.5004, 1e-9, 16383.4994}},
+        JoinCase{"Numbers",
+                 {{0.1234, -0.5, 12.25, -0.5004}, {12.25, -0.5004, 1e-9, 16383.4994}},
                  {"0.623,0 12.75,0 0.5,16383.999"}},
         JoinCase{"OutsideTheCanvas", {{-20.75, 500, 1e6, -3}}, {"-20.25,500.5 1000000.5,-2.5"}}),
     [](const testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.Name); });

@@ -23,8 +23,8 @@ Pixels Marked(const rtl::Bitmap8& bitmap) {
 TEST(Bitmap8Test, PaletteHoldsTheCubeAndDrawsNearest) {
   const auto& palette = rtl::Bitmap8::Palette();
   EXPECT_EQ(std::set<rtl::TColor>(palette.begin(), palette.end()).size(), 256u);
-  for (const rtl::TColor exact : {rtl::clWhite, rtl::clBlack, rtl::clRed, rtl::clBlue, rtl::clAqua,
-                                  rtl::RGBColor(51, 102, 153)})
+  for (const rtl::TColor exact :
+       {rtl::clWhite, rtl::clBlack, rtl::clRed, rtl::clBlue, rtl::clAqua, rtl::RGBColor(51, 102, 153)})
     EXPECT_EQ(palette[rtl::Bitmap8::NearestIndex(exact)], exact);
   EXPECT_EQ(palette[rtl::Bitmap8::NearestIndex(rtl::RGBColor(250, 3, 2))], rtl::clRed);
   EXPECT_EQ(palette[rtl::Bitmap8::NearestIndex(rtl::RGBColor(127, 129, 128))], rtl::clGray);
@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{4, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
                     // clipped at both ends
                     LineCase{-3, 1, 20, 1, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}},
-                    LineCase{-5, -5, 2, 2, {{0, 0}, {1, 1}}}, LineCase{7, -1, 7, 9, {{7, 0}, {7, 1}, {7, 2}, {7, 3}, {7, 4}, {7, 5}}},
+                    LineCase{-5, -5, 2, 2, {{0, 0}, {1, 1}}},
+                    LineCase{7, -1, 7, 9, {{7, 0}, {7, 1}, {7, 2}, {7, 3}, {7, 4}, {7, 5}}},
                     LineCase{-10, 3, -1, 3, {}}, LineCase{0, 7, 7, 7, {}}));
 
 TEST(PolylineTest, FarEndPointsDrawTheVisiblePartOnly) {

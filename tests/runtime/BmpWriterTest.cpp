@@ -8,19 +8,21 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
          std::uint32_t(b[at + 3]) << 24;
 }
-std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return std::uint16_t(b[at] | b[at + 1] << 8);
-}
+std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
 
 TEST(BmpWriterTest, CanvasLayout) {
   rtl::Bitmap8 canvas(400, 400);
-  canvas.SetPixel(0, 0, rtl::clBlack);      // top-left: the last row in the file
-  canvas.SetPixel(399, 399, rtl::clRed);    // bottom-right: the first row
+  canvas.SetPixel(0, 0, rtl::clBlack);    // top-left: the last row in the file
+  canvas.SetPixel(399, 399, rtl::clRed);  // bottom-right: the first row
   const std::vector<std::uint8_t> bmp = rtl::EncodeBmp(canvas);
   ASSERT_EQ(bmp.size(), 161078u);
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');
-  struct Field { std::size_t at; std::uint32_t value; int bytes; };
+  struct Field {
+    std::size_t at;
+    std::uint32_t value;
+    int bytes;
+  };
   for (const Field f : {Field{2, 161078, 4}, Field{6, 0, 4}, Field{10, 1078, 4}, Field{14, 40, 4}, Field{18, 400, 4},
                         Field{22, 400, 4}, Field{26, 1, 2}, Field{28, 8, 2}, Field{30, 0, 4}, Field{34, 160000, 4},
                         Field{38, 0, 4}, Field{42, 0, 4}, Field{46, 256, 4}, Field{50, 0, 4}})

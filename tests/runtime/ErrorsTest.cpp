@@ -44,7 +44,7 @@ TEST_P(ApplicationTitleTest, FileNameCutAtTheFirstDotAndLowerCasedAfterTheFirst)
 INSTANTIATE_TEST_SUITE_P(Cases, ApplicationTitleTest,
                          testing::Values(TitleCase{"/usr/bin/lsystem", "lsystem"}, TitleCase{"LSYSTEM.EXE", "Lsystem"},
                                          TitleCase{"./build/app/LSystem.tar.gz", "Lsystem"},
-                                         TitleCase{"lsystem-render", "lsystem-render"},
-                                         TitleCase{"/a.b/Prog", "Prog"}, TitleCase{".hidden", ""}));
+                                         TitleCase{"lsystem-render", "lsystem-render"}, TitleCase{"/a.b/Prog", "Prog"},
+                                         TitleCase{".hidden", ""}));
 
 }  // namespace

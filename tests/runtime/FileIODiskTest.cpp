@@ -73,12 +73,12 @@ void Own(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
 }
 
 ino_t InodeOf(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 struct stat StatusOf(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   ::stat(path.c_str(), &info);
   return info;
 }
@@ -97,9 +97,14 @@ std::string AccessAcl() {
     for (int i = 0; i < size; ++i) acl.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
   };
   add(2, 4);  // version
-  const struct { std::uint16_t tag, perm; std::uint32_t id; } entries[] = {
-      {0x01, 6, 0xFFFFFFFF}, {0x02, 6, OtherOwner}, {0x04, 4, 0xFFFFFFFF},
-      {0x10, 6, 0xFFFFFFFF}, {0x20, 4, 0xFFFFFFFF}};
+  const struct {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, 0xFFFFFFFF},
+                 {0x02, 6, OtherOwner},
+                 {0x04, 4, 0xFFFFFFFF},
+                 {0x10, 6, 0xFFFFFFFF},
+                 {0x20, 4, 0xFFFFFFFF}};
   for (const auto& entry : entries) {
     add(entry.tag, 2);
     add(entry.perm, 2);

@@ -27,10 +27,10 @@
 namespace {
 
 struct Faults {
-  int writeError = 0;           // a write to named files fails once this many bytes went to them
+  int writeError = 0;  // a write to named files fails once this many bytes went to them
   std::size_t writeRoom = 0;
   int reserveError = 0;
-  int syncError = 0;            // of named files
+  int syncError = 0;  // of named files
   int renameError = 0;
   int ownerError = 0;
   int setAttributeError = 0;
@@ -84,8 +84,7 @@ class FaultyFileSystem : public rtl::SystemFileSystem {
     return faults_.ownerError != 0 ? faults_.ownerError : SystemFileSystem::ChangeOwner(fd, owner, group);
   }
   int SetAttribute(int fd, const std::string& name, std::string_view value) override {
-    return faults_.setAttributeError != 0 ? faults_.setAttributeError
-                                          : SystemFileSystem::SetAttribute(fd, name, value);
+    return faults_.setAttributeError != 0 ? faults_.setAttributeError : SystemFileSystem::SetAttribute(fd, name, value);
   }
   int Rename(const std::string& from, const std::string& to) override {
     ++renames_;
@@ -110,8 +109,8 @@ enum class Source { Longer, Shorter, ThrowsAfterAPiece };
 
 struct SeamCase {
   const char* name;
-  bool hardLink;    // a second name for the file sends the save in place
-  bool attribute;   // the old file carries user.origin
+  bool hardLink;   // a second name for the file sends the save in place
+  bool attribute;  // the old file carries user.origin
   Faults faults;
   Source source;
   Way way;
@@ -145,20 +144,26 @@ std::vector<SeamCase> SeamCases() {
       {"HardLinkSaved", true, false, {}, Source::Longer, Way::InPlace, ""},
       {"ShorterInPlace", true, false, {}, Source::Shorter, Way::InPlace, ""},
       {"FullDiskWritingTemporary", false, false, Full(3000), Source::Longer, Way::Renamed, "I/O エラー (28)"},
-      {"FullDiskAtReservation", true, false, {.reserveError = ENOSPC}, Source::Longer, Way::InPlace,
-       "I/O エラー (28)"},
-      {"WriteFailsInPlace", true, false, {.writeError = EIO, .writeRoom = 3000}, Source::Longer,
-       Way::InPlace, "I/O エラー (5)"},
-      {"SyncFailsAfterShortening", true, false, {.syncError = EIO}, Source::Shorter, Way::InPlace,
+      {"FullDiskAtReservation", true, false, {.reserveError = ENOSPC}, Source::Longer, Way::InPlace, "I/O エラー (28)"},
+      {"WriteFailsInPlace",
+       true,
+       false,
+       {.writeError = EIO, .writeRoom = 3000},
+       Source::Longer,
+       Way::InPlace,
        "I/O エラー (5)"},
+      {"SyncFailsAfterShortening", true, false, {.syncError = EIO}, Source::Shorter, Way::InPlace, "I/O エラー (5)"},
       {"RenameFails", false, false, {.renameError = EIO}, Source::Longer, Way::Renamed, "I/O エラー (5)"},
       {"ForeignOwner", false, false, {.saver = 1000, .owner = 1001}, Source::Longer, Way::InPlace, ""},
-      {"OwnerCannotBeRestored", false, false, {.ownerError = EPERM, .saver = 0, .group = 4242},
-       Source::Longer, Way::InPlace, ""},
-      {"AttributeCannotBeCopied", false, true, {.setAttributeError = ENOTSUP}, Source::Longer,
-       Way::InPlace, ""},
-      {"SourceThrowsWritingTemporary", false, false, {}, Source::ThrowsAfterAPiece, Way::Renamed,
-       "the encoder failed"},
+      {"OwnerCannotBeRestored",
+       false,
+       false,
+       {.ownerError = EPERM, .saver = 0, .group = 4242},
+       Source::Longer,
+       Way::InPlace,
+       ""},
+      {"AttributeCannotBeCopied", false, true, {.setAttributeError = ENOTSUP}, Source::Longer, Way::InPlace, ""},
+      {"SourceThrowsWritingTemporary", false, false, {}, Source::ThrowsAfterAPiece, Way::Renamed, "the encoder failed"},
       {"SourceThrowsInPlace", true, false, {}, Source::ThrowsAfterAPiece, Way::InPlace, "the encoder failed"},
   };
 }
@@ -177,7 +182,7 @@ TEST_P(FileIOSeam, FailureLeavesTheOldFileAndTheWayFollowsTheRule) {
     GTEST_SKIP() << "the file system has no extended attributes";
   }
   const auto names = folder_.Names();
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
 
   FaultyFileSystem files(row.faults, path);
@@ -193,7 +198,7 @@ TEST_P(FileIOSeam, FailureLeavesTheOldFileAndTheWayFollowsTheRule) {
 
   EXPECT_EQ(message, row.message);
   EXPECT_EQ(folder_.Names(), names) << "a temporary file was left";
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   if (row.way == Way::InPlace) {
     EXPECT_EQ(files.Renames(), 0);
@@ -203,8 +208,8 @@ TEST_P(FileIOSeam, FailureLeavesTheOldFileAndTheWayFollowsTheRule) {
   }
   const std::string now = ScratchFolder::Read(path);
   EXPECT_TRUE(now == (message.empty() ? bytes : OldBytes()))
-      << (message.empty() ? "the new bytes did not arrive" : "the old file changed") << "; it has "
-      << now.size() << " bytes";
+      << (message.empty() ? "the new bytes did not arrive" : "the old file changed") << "; it has " << now.size()
+      << " bytes";
   if (row.hardLink) {
     EXPECT_TRUE(ScratchFolder::Read(folder_ / "g.dat") == now);
   }

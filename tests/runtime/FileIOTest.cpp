@@ -134,7 +134,7 @@ TEST_F(FileIO, ReplaceKeepsPermissionsAndNewFilesFollowTheUmask) {
   rtl::ReplaceFile(folder_ / "fresh", "new");
   ::umask(oldMask);
 
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(kept.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   ASSERT_EQ(::stat((folder_ / "fresh").c_str(), &info), 0);
@@ -219,8 +219,8 @@ TEST_F(FileIO, PipesWithoutAPartnerDoNotBlock) {
           rtl::ReplaceFile(pipe, "some bytes");
           std::_Exit(2);
         } catch (const EReplaceFileError& error) {
-          const bool expected = error.Stage() == WriteStage::Create && error.ErrorCode() == ENXIO &&
-                                error.Message() == "I/O エラー (6)";
+          const bool expected =
+              error.Stage() == WriteStage::Create && error.ErrorCode() == ENXIO && error.Message() == "I/O エラー (6)";
           std::_Exit(expected ? 0 : 3);
         }
       },

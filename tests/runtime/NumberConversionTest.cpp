@@ -23,12 +23,12 @@ TEST_P(StrToFloatTest, ConvertsTheWholeText) {
   EXPECT_EQ(rtl::StrToFloat(GetParam().text), GetParam().value) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Valid, StrToFloatTest,
-    testing::Values(FloatCase{"90", 90}, FloatCase{"1.0", 1}, FloatCase{"  -2.5  ", -2.5}, FloatCase{"+3", 3},
-                    FloatCase{".5", 0.5}, FloatCase{"5.", 5}, FloatCase{"1e3", 1000}, FloatCase{"1E-2", 0.01},
-                    FloatCase{"2.5e+1", 25}, FloatCase{"-0", -0.0}, FloatCase{"1e-400", 0.0},
-                    FloatCase{"0.1", 0.1}, FloatCase{"36", 36}));
+INSTANTIATE_TEST_SUITE_P(Valid, StrToFloatTest,
+                         testing::Values(FloatCase{"90", 90}, FloatCase{"1.0", 1}, FloatCase{"  -2.5  ", -2.5},
+                                         FloatCase{"+3", 3}, FloatCase{".5", 0.5}, FloatCase{"5.", 5},
+                                         FloatCase{"1e3", 1000}, FloatCase{"1E-2", 0.01}, FloatCase{"2.5e+1", 25},
+                                         FloatCase{"-0", -0.0}, FloatCase{"1e-400", 0.0}, FloatCase{"0.1", 0.1},
+                                         FloatCase{"36", 36}));
 
 class StrToFloatErrorTest : public testing::TestWithParam<const char*> {};
 
@@ -43,8 +43,8 @@ TEST_P(StrToFloatErrorTest, NamesTheWholeText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Invalid, StrToFloatErrorTest,
-                         testing::Values("", " ", "abc", "1.2.3", "1,5", "1e", "1e+", "--1", "+-1", "1 2", "0x10",
-                                         "e5", ".", "1e5000", "\t1", "1\t", "inf", "nan", "１"));
+                         testing::Values("", " ", "abc", "1.2.3", "1,5", "1e", "1e+", "--1", "+-1", "1 2", "0x10", "e5",
+                                         ".", "1e5000", "\t1", "1\t", "inf", "nan", "１"));
 
 // A field loaded from a Shift-JIS file hands over CP932 bytes; the message
 // shows them decoded.
@@ -52,7 +52,13 @@ TEST(NumberConversionMessages, QuoteCp932TextDecoded) {
   const struct {
     std::string text;
     std::string quoted;
-  } cases[] = {{"\x82\x58\x82\x4f", "９０"}, {"\x83\x5d", "ゾ"}, {"\xff" "1", "\xEF\xBF\xBD" "1"}, {"９", "９"}};
+  } cases[] = {{"\x82\x58\x82\x4f", "９０"},
+               {"\x83\x5d", "ゾ"},
+               {"\xff"
+                "1",
+                "\xEF\xBF\xBD"
+                "1"},
+               {"９", "９"}};
   for (const auto& c : cases) {
     try {
       rtl::StrToFloat(c.text);

@@ -15,15 +15,17 @@ TEST(IsValidUtf8, AcceptsOnlyWellFormedText) {
       {"", true},
       {"plain ASCII [X]++", true},
       {"日本語テキスト", true},
-      {"\xF0\x9F\x8C\xB2", true},           // U+1F332, four bytes
-      {"\xEF\xBB\xBF" "5", true},           // a byte-order mark is text too
-      {"\xC0\x80", false},                  // overlong NUL
-      {"\xE0\x80\xAF", false},              // overlong '/'
-      {"\xED\xA0\x80", false},              // surrogate
-      {"\xF4\x90\x80\x80", false},          // above U+10FFFF
-      {"\xE6\x97", false},                  // cut short
-      {"\x80", false},                      // lone continuation byte
-      {"\x93\xfa\x96\x7b", false},          // Shift-JIS 日本
+      {"\xF0\x9F\x8C\xB2", true},  // U+1F332, four bytes
+      {"\xEF\xBB\xBF"
+       "5",
+       true},                       // a byte-order mark is text too
+      {"\xC0\x80", false},          // overlong NUL
+      {"\xE0\x80\xAF", false},      // overlong '/'
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xE6\x97", false},          // cut short
+      {"\x80", false},              // lone continuation byte
+      {"\x93\xfa\x96\x7b", false},  // Shift-JIS 日本
   };
   for (const auto& c : cases) EXPECT_EQ(rtl::IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
@@ -43,12 +45,16 @@ TEST(DecodeText, ShowsEachEncodingAndMarksWhatDoesNotDecode) {
       {"\x93\xfa\x96\x7b", Cp932, "日本"},
       {"X=\x83\x65\x83\x58\x83\x67", Cp932, "X=テスト"},
       {"\x83\x5d", Cp932, "ゾ"},
-      {"F=\xc3\xbd", Cp932, "F=ﾃｽ"},       // also valid UTF-8, but not in a CP932 file
-      {"\xb1\xb2", Cp932, "ｱｲ"},           // half-width katakana
-      {"\x81\x60", Cp932, "～"},           // CP932's wave dash is U+FF5E, not U+301C
-      {"\x87\x40", Cp932, "①"},            // NEC special row, only in CP932
-      {"a\x93", Cp932, "a\xEF\xBF\xBD"},   // lead byte cut off at the end
-      {"\xff" "b", Cp932, "\xEF\xBF\xBD" "b"},  // no CP932 byte
+      {"F=\xc3\xbd", Cp932, "F=ﾃｽ"},      // also valid UTF-8, but not in a CP932 file
+      {"\xb1\xb2", Cp932, "ｱｲ"},          // half-width katakana
+      {"\x81\x60", Cp932, "～"},          // CP932's wave dash is U+FF5E, not U+301C
+      {"\x87\x40", Cp932, "①"},           // NEC special row, only in CP932
+      {"a\x93", Cp932, "a\xEF\xBF\xBD"},  // lead byte cut off at the end
+      {"\xff"
+       "b",
+       Cp932,
+       "\xEF\xBF\xBD"
+       "b"},  // no CP932 byte
   };
   for (const auto& c : cases) EXPECT_EQ(rtl::DecodeText(c.bytes, c.encoding), c.text) << c.bytes;
 }

@@ -28,18 +28,17 @@ TEST_P(TextReaderLines, ReadsAsTheProgramReadsTextFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextReaderLines,
-    ::testing::Values(
-        LineCase{"CrLf", "a\r\nbb\r\n", {"a", "bb"}},
-        LineCase{"LfOnly", "a\nbb\n", {"a", "bb"}},
-        LineCase{"LoneCrIsDropped", "a\rb\r\nc", {"ab", "c"}},
-        LineCase{"CrAtTheEnd", "a\r", {"a"}},
-        LineCase{"NoFinalLineEnd", "first\nlast line", {"first", "last line"}},
-        LineCase{"EmptyLines", "\r\n\n\r\nx", {"", "", "", "x"}},
-        LineCase{"CtrlZEndsTheTextOfItsLine", "ab\x1a" "cd\r\nnext\n", {"ab", "next"}},
-        LineCase{"CtrlZAtTheStart", std::string("\x1a\nz"), {"", "z"}},
-        LineCase{"NulBytesStay", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
-        LineCase{"SpacesStay", "  x  \r\n\t\n", {"  x  ", "\t"}},
-        LineCase{"Empty", "", {}}),
+    ::testing::Values(LineCase{"CrLf", "a\r\nbb\r\n", {"a", "bb"}}, LineCase{"LfOnly", "a\nbb\n", {"a", "bb"}},
+                      LineCase{"LoneCrIsDropped", "a\rb\r\nc", {"ab", "c"}}, LineCase{"CrAtTheEnd", "a\r", {"a"}},
+                      LineCase{"NoFinalLineEnd", "first\nlast line", {"first", "last line"}},
+                      LineCase{"EmptyLines", "\r\n\n\r\nx", {"", "", "", "x"}},
+                      LineCase{"CtrlZEndsTheTextOfItsLine",
+                               "ab\x1a"
+                               "cd\r\nnext\n",
+                               {"ab", "next"}},
+                      LineCase{"CtrlZAtTheStart", std::string("\x1a\nz"), {"", "z"}},
+                      LineCase{"NulBytesStay", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+                      LineCase{"SpacesStay", "  x  \r\n\t\n", {"  x  ", "\t"}}, LineCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line longer than a block of the reader, in pieces as a pipe gives them.

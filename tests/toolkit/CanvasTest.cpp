@@ -55,17 +55,15 @@ void CanvasTest::lines_data() {
   QTest::addColumn<int>("c");
   QTest::addColumn<int>("d");
   QTest::addColumn<QStringList>("marked");
-  QTest::newRow("column, both ends in") << int(column) << 2 << 1 << 3 << 0
-                                        << QStringList{"2,1", "2,2", "2,3"};
+  QTest::newRow("column, both ends in") << int(column) << 2 << 1 << 3 << 0 << QStringList{"2,1", "2,2", "2,3"};
   QTest::newRow("column of one pixel") << int(column) << 0 << 4 << 4 << 0 << QStringList{"0,4"};
   QTest::newRow("column, reversed ends") << int(column) << 2 << 3 << 1 << 0 << QStringList{};
-  QTest::newRow("column clipped") << int(column) << 7 << -3 << 1 << 0
-                                  << QStringList{"7,0", "7,1"};
+  QTest::newRow("column clipped") << int(column) << 7 << -3 << 1 << 0 << QStringList{"7,0", "7,1"};
   QTest::newRow("column outside") << int(column) << 8 << 0 << 5 << 0 << QStringList{};
   QTest::newRow("row") << int(row) << 5 << 6 << 9 << 0 << QStringList{"6,5", "7,5"};
   QTest::newRow("row outside") << int(row) << -1 << 0 << 7 << 0 << QStringList{};
-  QTest::newRow("fill excludes right and bottom") << int(fill) << 1 << 2 << 3 << 4
-                                                  << QStringList{"1,2", "2,2", "1,3", "2,3"};
+  QTest::newRow("fill excludes right and bottom")
+      << int(fill) << 1 << 2 << 3 << 4 << QStringList{"1,2", "2,2", "1,3", "2,3"};
   QTest::newRow("fill clipped") << int(fill) << -5 << -5 << 1 << 1 << QStringList{"0,0"};
   QTest::newRow("empty fill") << int(fill) << 3 << 3 << 3 << 5 << QStringList{};
   QTest::newRow("pixel") << int(pixel) << 7 << 5 << 0 << 0 << QStringList{"7,5"};
@@ -123,10 +121,9 @@ void CanvasTest::rasterOps_data() {
                                 << QColor(0x30, 0x0C, 0x0A);
   QTest::newRow("merge paint: black source whitens") << merge << face << black << white;
   QTest::newRow("merge paint: white source keeps") << merge << face << white << face;
-  QTest::newRow("merge paint: bitwise") << merge << QColor(0x10, 0x00, 0x80)
-                                        << QColor(0xF0, 0xFF, 0x7F) << QColor(0x1F, 0x00, 0x80);
-  QTest::newRow("copy") << int(tk::TRasterOp::SrcCopy) << face << QColor(1, 2, 3)
-                        << QColor(1, 2, 3);
+  QTest::newRow("merge paint: bitwise") << merge << QColor(0x10, 0x00, 0x80) << QColor(0xF0, 0xFF, 0x7F)
+                                        << QColor(0x1F, 0x00, 0x80);
+  QTest::newRow("copy") << int(tk::TRasterOp::SrcCopy) << face << QColor(1, 2, 3) << QColor(1, 2, 3);
 }
 
 void CanvasTest::rasterOps() {

@@ -14,8 +14,7 @@ namespace {
 // and confirms or cancels.
 struct Scripted {
   std::vector<rtl::TColor> opened;
-  std::function<bool(tk::TColorDialogState&)> Answer(std::function<void(tk::TColorDialogState&)> change,
-                                                     bool ok) {
+  std::function<bool(tk::TColorDialogState&)> Answer(std::function<void(tk::TColorDialogState&)> change, bool ok) {
     return [this, change, ok](tk::TColorDialogState& state) {
       opened.push_back(state.Color);
       change(state);

@@ -12,8 +12,8 @@ namespace {
 // Logs every notification as it reaches the control's own reaction.
 class Probe : public tk::TCustomControl {
  public:
-  using tk::TCustomControl::TCustomControl;
   using tk::TCustomControl::Changed;
+  using tk::TCustomControl::TCustomControl;
   QStringList log;
 
  protected:
@@ -104,14 +104,10 @@ void CustomControlTest::eventsBeforeReaction_data() {
   QTest::addColumn<QString>("log");
   QTest::newRow("key down") << 0 << false << "OnKeyDown 38; KeyDown 38 shift 0";
   QTest::newRow("key down cleared") << 0 << true << "OnKeyDown 38; KeyDown 0 shift 0";
-  QTest::newRow("key with shift")
-      << 1 << false << "OnKeyDown 16; KeyDown 16 shift 1; OnKeyDown 39; KeyDown 39 shift 1";
-  QTest::newRow("character") << 2 << false
-                             << "OnKeyDown 65; KeyDown 65 shift 0; OnKeyPress 97; KeyPress 97";
-  QTest::newRow("character cleared") << 2 << true
-                                     << "OnKeyDown 65; KeyDown 0 shift 0; OnKeyPress 97; KeyPress 0";
-  QTest::newRow("enter") << 3 << false
-                         << "OnKeyDown 13; KeyDown 13 shift 0; OnKeyPress 13; KeyPress 13";
+  QTest::newRow("key with shift") << 1 << false << "OnKeyDown 16; KeyDown 16 shift 1; OnKeyDown 39; KeyDown 39 shift 1";
+  QTest::newRow("character") << 2 << false << "OnKeyDown 65; KeyDown 65 shift 0; OnKeyPress 97; KeyPress 97";
+  QTest::newRow("character cleared") << 2 << true << "OnKeyDown 65; KeyDown 0 shift 0; OnKeyPress 97; KeyPress 0";
+  QTest::newRow("enter") << 3 << false << "OnKeyDown 13; KeyDown 13 shift 0; OnKeyPress 13; KeyPress 13";
   QTest::newRow("key up") << 4 << false << "OnKeyUp 40; KeyUp 40";
   QTest::newRow("mouse down") << 5 << false << "OnMouseDown; MouseDown 0 shift 8 at 3,4";
   QTest::newRow("mouse up") << 6 << false << "OnMouseUp; MouseUp 1 at 3,4";
@@ -131,15 +127,9 @@ void CustomControlTest::eventsBeforeReaction() {
     probe.log.append(QString("OnKeyPress %1").arg(int(key)));
     if (clear) key = 0;
   };
-  probe.OnKeyUp = [&](QObject*, int& key, tk::TShiftState) {
-    probe.log.append(QString("OnKeyUp %1").arg(key));
-  };
-  probe.OnMouseDown = [&](QObject*, tk::TMouseButton, tk::TShiftState, int, int) {
-    probe.log.append("OnMouseDown");
-  };
-  probe.OnMouseUp = [&](QObject*, tk::TMouseButton, tk::TShiftState, int, int) {
-    probe.log.append("OnMouseUp");
-  };
+  probe.OnKeyUp = [&](QObject*, int& key, tk::TShiftState) { probe.log.append(QString("OnKeyUp %1").arg(key)); };
+  probe.OnMouseDown = [&](QObject*, tk::TMouseButton, tk::TShiftState, int, int) { probe.log.append("OnMouseDown"); };
+  probe.OnMouseUp = [&](QObject*, tk::TMouseButton, tk::TShiftState, int, int) { probe.log.append("OnMouseUp"); };
   switch (action) {
     case 0: QTest::keyPress(&probe, Qt::Key_Up); break;
     case 1: QTest::keyPress(&probe, Qt::Key_Right, Qt::ShiftModifier); break;
@@ -167,8 +157,7 @@ void CustomControlTest::captureAndLeave_data() {
          "MouseMove shift 8 at 70,5; MouseMove shift 8 at 5,6; MouseMove shift 8 at -3,6; Leave; "
          "MouseUp 0 at -4,6";
   QTest::newRow("right button: moves outside do not arrive, leaving is seen")
-      << int(rightDrag)
-      << "MouseDown 1 shift 16 at 5,5; MouseMove shift 16 at 5,6; Leave";
+      << int(rightDrag) << "MouseDown 1 shift 16 at 5,5; MouseMove shift 16 at 5,6; Leave";
   QTest::newRow("no button") << int(hover) << "MouseMove shift 0 at 5,5; Leave";
   QTest::newRow("another window activated while held ends the capture")
       << int(otherWindow) << "MouseDown 0 shift 8 at 5,5; Leave";

@@ -15,9 +15,12 @@ class ErrorBoxTest : public QObject {
   void answerGetsWhatTheBoxWouldShow_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
-    QTest::newRow("full stop added") << "'x' は整数ではありません" << "'x' は整数ではありません.";
-    QTest::newRow("ends in a full stop") << "done." << "done.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("full stop added") << "'x' は整数ではありません"
+                                     << "'x' は整数ではありません.";
+    QTest::newRow("ends in a full stop") << "done."
+                                         << "done.";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void answerGetsWhatTheBoxWouldShow() {
     QFETCH(QString, message);

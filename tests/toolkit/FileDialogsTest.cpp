@@ -83,7 +83,8 @@ class FileDialogsTest : public QObject {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<std::vector<TFilterEntry>>("entries");
     QTest::newRow("two entries") << QString::fromStdString(kDataFilter)
-                                 << std::vector<TFilterEntry>{{"Data files (*.dat)", "*.DAT"}, {"All files (*.*)", "*.*"}};
+                                 << std::vector<TFilterEntry>{{"Data files (*.dat)", "*.DAT"},
+                                                              {"All files (*.*)", "*.*"}};
     QTest::newRow("several patterns") << "画像 (*.jpg;*.bmp)|*.jpg;*.bmp"
                                       << std::vector<TFilterEntry>{{"画像 (*.jpg;*.bmp)", "*.jpg;*.bmp"}};
     QTest::newRow("description without pattern") << "A|*.a|B" << std::vector<TFilterEntry>{{"A", "*.a"}};
@@ -120,11 +121,20 @@ class FileDialogsTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("defaultExt");
     QTest::addColumn<QString>("expected");  // relative to the root folder
-    QTest::newRow("extension added") << "fig" << "dat" << "start/fig.dat";
-    QTest::newRow("own extension kept") << "fig.txt" << "dat" << "start/fig.txt";
-    QTest::newRow("dot in folder only") << "../sub.d/fig" << "bmp" << "sub.d/fig.bmp";
-    QTest::newRow("no default extension") << "fig" << "" << "start/fig";
-    QTest::newRow("absolute name") << QDir(QDir::tempPath()).filePath("z.jpg") << "bmp" << "";
+    QTest::newRow("extension added") << "fig"
+                                     << "dat"
+                                     << "start/fig.dat";
+    QTest::newRow("own extension kept") << "fig.txt"
+                                        << "dat"
+                                        << "start/fig.txt";
+    QTest::newRow("dot in folder only") << "../sub.d/fig"
+                                        << "bmp"
+                                        << "sub.d/fig.bmp";
+    QTest::newRow("no default extension") << "fig"
+                                          << ""
+                                          << "start/fig";
+    QTest::newRow("absolute name") << QDir(QDir::tempPath()).filePath("z.jpg") << "bmp"
+                                   << "";
   }
   void confirmedNameIsCompletedToAFullPath() {
     QFETCH(QString, typed);
@@ -145,10 +155,14 @@ class FileDialogsTest : public QObject {
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("first entry") << 1 << "fig" << "fig.a";
-    QTest::newRow("entry without its own") << 2 << "fig" << "fig.d";
-    QTest::newRow("past the own ones") << 3 << "fig" << "fig.d";
-    QTest::newRow("typed extension kept") << 1 << "fig.x" << "fig.x";
+    QTest::newRow("first entry") << 1 << "fig"
+                                 << "fig.a";
+    QTest::newRow("entry without its own") << 2 << "fig"
+                                           << "fig.d";
+    QTest::newRow("past the own ones") << 3 << "fig"
+                                       << "fig.d";
+    QTest::newRow("typed extension kept") << 1 << "fig.x"
+                                          << "fig.x";
   }
   void extensionFollowsTheChosenEntry() {
     QFETCH(int, entry);
@@ -332,10 +346,8 @@ class FileDialogsTest : public QObject {
   void realDialogShowsTheSettings() {
     QFETCH(bool, save);
     std::unique_ptr<tk::TFileDialog> dialog;
-    if (save)
-      dialog = std::make_unique<tk::TSaveDialog>();
-    else
-      dialog = std::make_unique<tk::TOpenDialog>();
+    if (save) dialog = std::make_unique<tk::TSaveDialog>();
+    else dialog = std::make_unique<tk::TOpenDialog>();
     dialog->SetFilter(kDataFilter);
     dialog->SetFilterIndex(2);
     dialog->SetDefaultExt("dat");
@@ -434,7 +446,8 @@ class FileDialogsTest : public QObject {
                        qPrintable(shown.data().toString()));
         }
       }
-      for (int row = 0; row < 2; ++row) listedTypes << view->model()->index(row, 2, view->rootIndex()).data().toString();
+      for (int row = 0; row < 2; ++row)
+        listedTypes << view->model()->index(row, 2, view->rootIndex()).data().toString();
       // What the type column says of a drive, a link to nothing and a pipe,
       // which the listing leaves out.
       for (const char* path : {"folder", "/", "gone", "pipe"})

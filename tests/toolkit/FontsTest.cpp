@@ -18,7 +18,8 @@ class FontsTest : public QObject {
     QTest::addColumn<QStringList>("japanese");
     QTest::addColumn<QString>("face");
     const QStringList droid{QStringLiteral("Droid Sans Fallback")};
-    QTest::newRow("designed face") << QStringList{"ＭＳ Ｐゴシック", "IPAPGothic"} << QStringList{} << "ＭＳ Ｐゴシック";
+    QTest::newRow("designed face") << QStringList{"ＭＳ Ｐゴシック", "IPAPGothic"} << QStringList{}
+                                   << "ＭＳ Ｐゴシック";
     QTest::newRow("English name") << QStringList{"DejaVu Sans", "IPAGothic", "IPAPGothic", droid[0]}
                                   << QStringList{droid[0], "IPAGothic", "IPAPGothic"} << "IPAPGothic";
     QTest::newRow("Japanese name") << QStringList{"DejaVu Sans", droid[0], "IPAゴシック", "IPA Pゴシック"}
@@ -52,7 +53,8 @@ class FontsTest : public QObject {
     c.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     c.remove(QStringLiteral("LANGUAGE"));
     match.setProcessEnvironment(c);
-    match.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), QStringLiteral("sans-serif")});
+    match.start(QStringLiteral("fc-match"),
+                {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), QStringLiteral("sans-serif")});
     if (!match.waitForFinished() || match.exitCode() != 0) QSKIP("fc-match did not run");
     const QString latin = QString::fromUtf8(match.readAllStandardOutput());
     QVERIFY(!latin.isEmpty());

@@ -169,19 +169,13 @@ void FormTest::arrows_data() {
   QTest::newRow("button, left wraps to the last sibling")
       << "first" << false << int(Qt::Key_Left) << "last" << 0 << true;
   QTest::newRow("probe not claiming, up") << "probe" << false << int(Qt::Key_Up) << "first" << 0 << true;
-  QTest::newRow("probe not claiming, right")
-      << "probe" << false << int(Qt::Key_Right) << "edit" << 0 << true;
-  QTest::newRow("probe claiming keeps the key")
-      << "probe" << true << int(Qt::Key_Down) << "probe" << 1 << true;
-  QTest::newRow("edit field keeps the key") << "edit" << false << int(Qt::Key_Down) << "edit"
-                                            << 0 << true;
+  QTest::newRow("probe not claiming, right") << "probe" << false << int(Qt::Key_Right) << "edit" << 0 << true;
+  QTest::newRow("probe claiming keeps the key") << "probe" << true << int(Qt::Key_Down) << "probe" << 1 << true;
+  QTest::newRow("edit field keeps the key") << "edit" << false << int(Qt::Key_Down) << "edit" << 0 << true;
   QTest::newRow("tab stop or not") << "last" << false << int(Qt::Key_Left) << "noStop" << 0 << true;
-  QTest::newRow("own control that is no tab stop")
-      << "first" << false << int(Qt::Key_Right) << "probe" << 0 << false;
-  QTest::newRow("siblings only, forward") << "inner1" << false << int(Qt::Key_Down) << "inner2"
-                                          << 0 << true;
-  QTest::newRow("siblings only, wrapping") << "inner2" << false << int(Qt::Key_Right) << "inner1"
-                                           << 0 << true;
+  QTest::newRow("own control that is no tab stop") << "first" << false << int(Qt::Key_Right) << "probe" << 0 << false;
+  QTest::newRow("siblings only, forward") << "inner1" << false << int(Qt::Key_Down) << "inner2" << 0 << true;
+  QTest::newRow("siblings only, wrapping") << "inner2" << false << int(Qt::Key_Right) << "inner1" << 0 << true;
 }
 
 void FormTest::arrows() {
@@ -209,9 +203,7 @@ void FormTest::errorsGoToOnException() {
       errors.append(e.what());
     }
   };
-  w.probe->OnKeyDown = [](QObject*, int&, tk::TShiftState) {
-    throw std::runtime_error("key failed");
-  };
+  w.probe->OnKeyDown = [](QObject*, int&, tk::TShiftState) { throw std::runtime_error("key failed"); };
   w.probe->wantArrows = true;
   w.probe->setFocus();
   QTest::keyClick(w.probe, Qt::Key_Up);

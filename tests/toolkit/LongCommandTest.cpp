@@ -56,8 +56,8 @@ QString Describe(const QEvent& event) {
   out << event.type();
   if (event.isSinglePointEvent()) {
     const auto& at = static_cast<const QSinglePointEvent&>(event);
-    out << at.position() << at.scenePosition() << at.globalPosition() << at.button() << at.buttons()
-        << at.modifiers() << at.timestamp();
+    out << at.position() << at.scenePosition() << at.globalPosition() << at.button() << at.buttons() << at.modifiers()
+        << at.timestamp();
   }
   if (event.type() == QEvent::Wheel) {
     const auto& wheel = static_cast<const QWheelEvent&>(event);
@@ -204,13 +204,14 @@ class LongCommandTest : public QObject {
                                                    Qt::ControlModifier, Qt::NoScrollPhase, true));
     });
     QTest::newRow("tablet") << EventMaker([=] {
-      return Stamped(std::make_unique<QTabletEvent>(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(), local,
-                                                    global, 0.5, 10.f, 20.f, 0.25f, 30.0, 1.f, Qt::AltModifier,
+      return Stamped(std::make_unique<QTabletEvent>(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(),
+                                                    local, global, 0.5, 10.f, 20.f, 0.25f, 30.0, 1.f, Qt::AltModifier,
                                                     Qt::LeftButton, Qt::LeftButton));
     });
     QTest::newRow("gesture") << EventMaker([=] {
-      return Stamped(std::make_unique<QNativeGestureEvent>(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(),
-                                                           2, local, scene, global, 0.5, QPointF(1, 2)));
+      return Stamped(std::make_unique<QNativeGestureEvent>(Qt::ZoomNativeGesture,
+                                                           QPointingDevice::primaryPointingDevice(), 2, local, scene,
+                                                           global, 0.5, QPointF(1, 2)));
     });
     static QPointingDevice* const touchscreen = QTest::createTouchDevice();
     QTest::newRow("touch") << EventMaker([=] {

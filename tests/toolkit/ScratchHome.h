@@ -15,9 +15,11 @@
 class ScratchHome {
  public:
   ScratchHome() {
-    const std::pair<const char*, const char*> folders[] = {
-        {"XDG_CONFIG_HOME", ".config"}, {"XDG_CACHE_HOME", ".cache"}, {"XDG_DATA_HOME", ".local/share"},
-        {"XDG_STATE_HOME", ".local/state"}, {"XDG_RUNTIME_DIR", "runtime"}};
+    const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", ".config"},
+                                                           {"XDG_CACHE_HOME", ".cache"},
+                                                           {"XDG_DATA_HOME", ".local/share"},
+                                                           {"XDG_STATE_HOME", ".local/state"},
+                                                           {"XDG_RUNTIME_DIR", "runtime"}};
     ::setenv("HOME", home_.Path().c_str(), 1);
     for (const auto& [variable, name] : folders) {
       std::filesystem::create_directories(home_.Path() / name);

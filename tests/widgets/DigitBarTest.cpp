@@ -31,14 +31,14 @@ const QColor LightDark(127, 127, 127);  // Light less 128
 // Opens the overridable operations to the tests and records repaint requests.
 class ProbeBar : public TDigitBar {
  public:
-  using TDigitBar::TDigitBar;
   using TDigitBar::FormatValue;
   using TDigitBar::GetValueText;
   using TDigitBar::PositionFromY;
   using TDigitBar::PositionOffset;
-  using TDigitBar::StepDown;
   using TDigitBar::RepeatTimerTick;
+  using TDigitBar::StepDown;
   using TDigitBar::StepUp;
+  using TDigitBar::TDigitBar;
 
   void Invalidate() override {
     ++repaints;
@@ -82,13 +82,9 @@ class Host : public QObject {
     bar->PaintImage();  // lays out ValueRect as a paint does
 
     bar->log = &log;
-    bar->OnMouseDown = [this](QObject*, tk::TMouseButton, tk::TShiftState, int, int) {
-      log.append("MouseDown");
-    };
+    bar->OnMouseDown = [this](QObject*, tk::TMouseButton, tk::TShiftState, int, int) { log.append("MouseDown"); };
     bar->OnMouseMove = [this](QObject*, tk::TShiftState, int, int) { log.append("MouseMove"); };
-    bar->OnMouseUp = [this](QObject*, tk::TMouseButton, tk::TShiftState, int, int) {
-      log.append("MouseUp");
-    };
+    bar->OnMouseUp = [this](QObject*, tk::TMouseButton, tk::TShiftState, int, int) { log.append("MouseUp"); };
     bar->OnKeyDown = [this](QObject*, int& key, tk::TShiftState) {
       log.append("KeyDown");
       if (key == suppressKey) key = 0;
@@ -253,8 +249,7 @@ void DigitBarTest::glyphs() {
   struct Row {
     int upFrom, upTo, downFrom, downTo;
   };
-  const Row rows[6] = {{-1, -1, -1, -1}, {4, 4, 1, 7}, {3, 5, 2, 6},
-                       {2, 6, 3, 5},     {1, 7, 4, 4}, {-1, -1, -1, -1}};
+  const Row rows[6] = {{-1, -1, -1, -1}, {4, 4, 1, 7}, {3, 5, 2, 6}, {2, 6, 3, 5}, {1, 7, 4, 4}, {-1, -1, -1, -1}};
   TDigitBar bar;
   for (const QImage* glyph : {&bar.UpGlyph(), &bar.DownGlyph()}) {
     QCOMPARE(glyph->size(), QSize(9, 6));
@@ -294,31 +289,25 @@ void DigitBarTest::setters_data() {
   const QStringList plain{"repaint", "Change"};
   QTest::newRow("position inside") << 0 << 14 << 5 << int(setPosition) << 7 << 0 << 14 << 7
                                    << QStringList{"repaint", "Change 7"};
-  QTest::newRow("position unchanged") << 0 << 14 << 5 << int(setPosition) << 5 << 0 << 14 << 5
-                                      << none;
-  QTest::newRow("position above max") << 0 << 14 << 5 << int(setPosition) << 20 << 0 << 14
-                                      << 14 << QStringList{"repaint", "Change 14"};
+  QTest::newRow("position unchanged") << 0 << 14 << 5 << int(setPosition) << 5 << 0 << 14 << 5 << none;
+  QTest::newRow("position above max") << 0 << 14 << 5 << int(setPosition) << 20 << 0 << 14 << 14
+                                      << QStringList{"repaint", "Change 14"};
   QTest::newRow("position below min") << 0 << 14 << 5 << int(setPosition) << -3 << 0 << 14 << 0
                                       << QStringList{"repaint", "Change 0"};
-  QTest::newRow("position clamps to current") << 0 << 14 << 14 << int(setPosition) << 20 << 0
-                                              << 14 << 14 << none;
+  QTest::newRow("position clamps to current") << 0 << 14 << 14 << int(setPosition) << 20 << 0 << 14 << 14 << none;
   QTest::newRow("max below position") << 0 << 14 << 5 << int(setMax) << 3 << 0 << 3 << 3
                                       << QStringList{"repaint", "Change 3", "repaint"};
-  QTest::newRow("max above position") << 0 << 14 << 5 << int(setMax) << 20 << 0 << 20 << 5
-                                      << QStringList{"repaint"};
+  QTest::newRow("max above position") << 0 << 14 << 5 << int(setMax) << 20 << 0 << 20 << 5 << QStringList{"repaint"};
   QTest::newRow("max unchanged") << 0 << 14 << 5 << int(setMax) << 14 << 0 << 14 << 5 << none;
-  QTest::newRow("max below min becomes min") << 2 << 14 << 5 << int(setMax) << -1 << 2 << 2 << 2
-                                             << QStringList{"repaint", "Change 2", "repaint"};
-  QTest::newRow("max below min, already there") << 2 << 2 << 2 << int(setMax) << -1 << 2 << 2
-                                                << 2 << none;
+  QTest::newRow("max below min becomes min")
+      << 2 << 14 << 5 << int(setMax) << -1 << 2 << 2 << 2 << QStringList{"repaint", "Change 2", "repaint"};
+  QTest::newRow("max below min, already there") << 2 << 2 << 2 << int(setMax) << -1 << 2 << 2 << 2 << none;
   QTest::newRow("min above position") << 0 << 14 << 5 << int(setMin) << 7 << 7 << 14 << 7
                                       << QStringList{"repaint", "Change 7", "repaint"};
-  QTest::newRow("min below position") << 0 << 14 << 5 << int(setMin) << -4 << -4 << 14 << 5
-                                      << QStringList{"repaint"};
+  QTest::newRow("min below position") << 0 << 14 << 5 << int(setMin) << -4 << -4 << 14 << 5 << QStringList{"repaint"};
   QTest::newRow("min unchanged") << 0 << 14 << 5 << int(setMin) << 0 << 0 << 14 << 5 << none;
-  QTest::newRow("min above max becomes max") << 0 << 14 << 5 << int(setMin) << 99 << 14 << 14
-                                             << 14
-                                             << QStringList{"repaint", "Change 14", "repaint"};
+  QTest::newRow("min above max becomes max")
+      << 0 << 14 << 5 << int(setMin) << 99 << 14 << 14 << 14 << QStringList{"repaint", "Change 14", "repaint"};
 }
 
 void DigitBarTest::setters() {
@@ -368,9 +357,7 @@ void DigitBarTest::layoutSetters() {
   const QSize size = bar.size();
   bar.repaints = 0;
   switch (setter) {
-    case setModes:
-      bar.SetModes(value < 0 ? bar.Modes() : bar.Modes().With(TDigitBarMode(value)));
-      break;
+    case setModes: bar.SetModes(value < 0 ? bar.Modes() : bar.Modes().With(TDigitBarMode(value))); break;
     case setBtnHeight:
       bar.SetBtnHeight(value);
       QCOMPARE(bar.BtnHeight(), value);
@@ -379,9 +366,7 @@ void DigitBarTest::layoutSetters() {
       bar.SetAutoSize(false);
       QVERIFY(!bar.AutoSize());
       break;
-    case setAutoSizeOn:
-      bar.SetAutoSize(true);
-      break;
+    case setAutoSizeOn: bar.SetAutoSize(true); break;
   }
   QTEST(bar.repaints, "repaints");
   QCOMPARE(bar.size(), size);
@@ -413,8 +398,7 @@ void DigitBarTest::stepping_data() {
   QTest::newRow("down near min does not wrap") << 3 << 14 << 5 << 5 << true << false << 3 << 1;
   QTest::newRow("down by zero") << 0 << 14 << 5 << 0 << false << false << 5 << 0;
   QTest::newRow("up near the int limit") << 0 << top << top - 2 << 5 << false << true << top << 1;
-  QTest::newRow("down near the int limit") << bottom << 0 << bottom + 2 << 5 << false << false
-                                           << bottom << 1;
+  QTest::newRow("down near the int limit") << bottom << 0 << bottom + 2 << 5 << false << false << bottom << 1;
 }
 
 void DigitBarTest::stepping() {
@@ -504,12 +488,15 @@ void DigitBarTest::plainText_data() {
   QTest::addColumn<int>("position");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("widest");
-  QTest::newRow("depth") << 0 << 14 << 5 << "5" << "14";
-  QTest::newRow("longer min") << -100 << 50 << -7 << "-7" << "-100";
-  QTest::newRow("tie keeps max") << -1 << 10 << 0 << "0" << "10";
-  QTest::newRow("no separators") << 0 << 1000000 << 1000000 << "1000000" << "1000000";
-  QTest::newRow("int limits") << std::numeric_limits<std::int32_t>::min()
-                              << std::numeric_limits<std::int32_t>::max()
+  QTest::newRow("depth") << 0 << 14 << 5 << "5"
+                         << "14";
+  QTest::newRow("longer min") << -100 << 50 << -7 << "-7"
+                              << "-100";
+  QTest::newRow("tie keeps max") << -1 << 10 << 0 << "0"
+                                 << "10";
+  QTest::newRow("no separators") << 0 << 1000000 << 1000000 << "1000000"
+                                 << "1000000";
+  QTest::newRow("int limits") << std::numeric_limits<std::int32_t>::min() << std::numeric_limits<std::int32_t>::max()
                               << std::numeric_limits<std::int32_t>::min() << "-2147483648"
                               << "-2147483648";
 }
@@ -534,8 +521,7 @@ void DigitBarTest::thousands_data() {
   QTest::newRow("zero") << "en_US.UTF-8" << 0 << "0";
   QTest::newRow("negative") << "en_US.UTF-8" << -1000 << "-1,000";
   QTest::newRow("negative below a thousand") << "en_US.UTF-8" << -100 << "-100";
-  QTest::newRow("int min") << "en_US.UTF-8" << std::numeric_limits<std::int32_t>::min()
-                           << "-2,147,483,648";
+  QTest::newRow("int min") << "en_US.UTF-8" << std::numeric_limits<std::int32_t>::min() << "-2,147,483,648";
   QTest::newRow("dot separator") << "de_DE.UTF-8" << 1234567 << "1.234.567";
 }
 
@@ -558,8 +544,7 @@ void DigitBarTest::darkenColor_data() {
   QTest::addColumn<int>("color");
   QTest::addColumn<int>("amount");
   QTest::addColumn<int>("expected");
-  QTest::newRow("plain colour") << int(rtl::RGBColor(200, 130, 60)) << 128
-                                << int(rtl::RGBColor(72, 2, 0));
+  QTest::newRow("plain colour") << int(rtl::RGBColor(200, 130, 60)) << 128 << int(rtl::RGBColor(72, 2, 0));
   QTest::newRow("white") << int(rtl::clWhite) << 128 << int(rtl::RGBColor(127, 127, 127));
   QTest::newRow("black stays") << int(rtl::clBlack) << 128 << int(rtl::clBlack);
   QTest::newRow("system colour") << int(tk::clBtnShadow) << 128 << int(rtl::RGBColor(0, 0, 0));
@@ -632,10 +617,9 @@ void DigitBarTest::raisedButtons() {
   QCOMPARE(image.size(), QSize(24, 100));
   // Up button (0, 0, 24, 10); the down button is the same shifted by 90.
   const PixelCase cases[] = {
-      {0, 0, Light},     {22, 0, Light},    {23, 0, DarkDark},  {0, 8, Light},
-      {0, 9, Dark},      {1, 9, DarkDark},  {23, 9, DarkDark},  {23, 5, DarkDark},
-      {1, 1, Light},     {21, 1, Light},    {22, 1, Dark},      {1, 7, Light},
-      {1, 8, Dark},      {22, 8, Dark},     {2, 2, Face},       {21, 7, Face},
+      {0, 0, Light},     {22, 0, Light},    {23, 0, DarkDark}, {0, 8, Light},  {0, 9, Dark},  {1, 9, DarkDark},
+      {23, 9, DarkDark}, {23, 5, DarkDark}, {1, 1, Light},     {21, 1, Light}, {22, 1, Dark}, {1, 7, Light},
+      {1, 8, Dark},      {22, 8, Dark},     {2, 2, Face},      {21, 7, Face},
   };
   for (const PixelCase& c : cases) {
     QCOMPARE(At(image, c.x, c.y), c.color);
@@ -647,9 +631,8 @@ void DigitBarTest::pressedButtons() {
   Painted p;
   p.bar.show();
   const PixelCase sunken[] = {
-      {0, 0, Dark},       {22, 0, Dark},      {23, 0, Light},     {0, 9, Light},
-      {23, 9, Light},     {1, 1, DarkDark},   {21, 1, DarkDark},  {1, 7, DarkDark},
-      {22, 1, LightDark}, {22, 8, LightDark}, {1, 8, LightDark},  {2, 2, Face},
+      {0, 0, Dark},      {22, 0, Dark},    {23, 0, Light},     {0, 9, Light},      {23, 9, Light},    {1, 1, DarkDark},
+      {21, 1, DarkDark}, {1, 7, DarkDark}, {22, 1, LightDark}, {22, 8, LightDark}, {1, 8, LightDark}, {2, 2, Face},
   };
   for (int button = 1; button <= 2; ++button) {
     const int top = button == 1 ? 0 : 90;
@@ -682,7 +665,7 @@ void DigitBarTest::glyphsFollowEnabled() {
         QCOMPARE(At(image, x, y + 92), downBlack ? arrow : Face);
       }
     }
-    QCOMPARE(At(image, 11, 3), arrow);  // the up arrow's tip
+    QCOMPARE(At(image, 11, 3), arrow);   // the up arrow's tip
     QCOMPARE(At(image, 11, 96), arrow);  // the down arrow's tip
   }
 }
@@ -738,8 +721,7 @@ void DigitBarTest::valueBox() {
   const int boxHeight = QFontMetrics(bar->Font()).height() + 6;
   const int span = 80 - boxHeight;
   const int height = boxHeight / 2 * 2;
-  const int expectedTop = where == 0 ? 90 - height : where == 1 ? 90 - span - height
-                                                                : 90 - span / 2 - height;
+  const int expectedTop = where == 0 ? 90 - height : where == 1 ? 90 - span - height : 90 - span / 2 - height;
   const int top = BoxTop(image, 5, 10, 90);
   QCOMPARE(top, expectedTop);
   if (where == 1) QCOMPARE(top, boxHeight % 2 ? 11 : 10);
@@ -821,78 +803,66 @@ void DigitBarTest::eventOrder_data() {
   const int allowTimer = 1 << dbmAllowTimer;
   const int wrap = 1 << dbmArrowWrap;
   const int enterNext = 1 << dbmEnterNext;
-  QTest::newRow("left press on up")
-      << 0 << 0 << 5 << int(prepNone) << int(actPressUp)
-      << QStringList{"MouseDown", "Enter", "repaint", "repaint", "changed", "Change 6 pressed 1",
-                     "Click bctUp"}
-      << 1 << true;
-  QTest::newRow("left press on up at max")
-      << 0 << 0 << 14 << int(prepNone) << int(actPressUp)
-      << QStringList{"MouseDown", "Enter", "repaint", "Click bctUp"} << 1 << true;
+  QTest::newRow("left press on up") << 0 << 0 << 5 << int(prepNone) << int(actPressUp)
+                                    << QStringList{"MouseDown",          "Enter",      "repaint", "repaint", "changed",
+                                                   "Change 6 pressed 1", "Click bctUp"}
+                                    << 1 << true;
+  QTest::newRow("left press on up at max") << 0 << 0 << 14 << int(prepNone) << int(actPressUp)
+                                           << QStringList{"MouseDown", "Enter", "repaint", "Click bctUp"} << 1 << true;
   QTest::newRow("left press on up at max wraps")
       << wrap << 0 << 14 << int(prepNone) << int(actPressUp)
-      << QStringList{"MouseDown", "Enter", "repaint", "repaint", "changed", "Change 0 pressed 1",
-                     "Click bctUp"}
-      << 1 << true;
-  QTest::newRow("left press on down")
-      << 0 << 0 << 5 << int(prepNone) << int(actPressDown)
-      << QStringList{"MouseDown", "Enter", "repaint", "repaint", "changed", "Change 4 pressed 2",
-                     "Click bctDown"}
-      << 2 << true;
+      << QStringList{"MouseDown", "Enter", "repaint", "repaint", "changed", "Change 0 pressed 1", "Click bctUp"} << 1
+      << true;
+  QTest::newRow("left press on down") << 0 << 0 << 5 << int(prepNone) << int(actPressDown)
+                                      << QStringList{"MouseDown",    "Enter",   "repaint",
+                                                     "repaint",      "changed", "Change 4 pressed 2",
+                                                     "Click bctDown"}
+                                      << 2 << true;
   QTest::newRow("press on the down button's first row")
       << 0 << 0 << 5 << int(prepNone) << int(actPressDownEdge)
-      << QStringList{"MouseDown", "Enter", "repaint", "repaint", "changed", "Change 4 pressed 2",
-                     "Click bctDown"}
-      << 2 << true;
-  QTest::newRow("release") << 0 << 0 << 5 << int(prepPressUp) << int(actRelease)
-                           << QStringList{"MouseUp", "repaint"} << 0 << false;
-  QTest::newRow("left press in the value area")
-      << 0 << 0 << 5 << int(prepNone) << int(actPressValue)
-      << QStringList{"MouseDown", "Enter", "repaint"} << 0 << true;
+      << QStringList{"MouseDown", "Enter", "repaint", "repaint", "changed", "Change 4 pressed 2", "Click bctDown"} << 2
+      << true;
+  QTest::newRow("release") << 0 << 0 << 5 << int(prepPressUp) << int(actRelease) << QStringList{"MouseUp", "repaint"}
+                           << 0 << false;
+  QTest::newRow("left press in the value area") << 0 << 0 << 5 << int(prepNone) << int(actPressValue)
+                                                << QStringList{"MouseDown", "Enter", "repaint"} << 0 << true;
   QTest::newRow("left press in the value area positions")
       << posClick << 0 << 5 << int(prepNone) << int(actPressValue)
-      << QStringList{"MouseDown", "Enter", "repaint", "repaint", "changed", "Change 7 pressed 0",
-                     "Click bctPosition"}
+      << QStringList{"MouseDown", "Enter", "repaint", "repaint", "changed", "Change 7 pressed 0", "Click bctPosition"}
       << 0 << true;
   QTest::newRow("left press in the value area without timer")
       << posClick << allowTimer << 7 << int(prepNone) << int(actPressValue)
       << QStringList{"MouseDown", "Enter", "repaint", "Click bctPosition"} << 0 << false;
   QTest::newRow("drag") << 0 << 0 << 5 << int(prepPressValue) << int(actDrag)
-                        << QStringList{"MouseMove", "repaint", "changed", "Change 7 pressed 0",
-                                       "Click bctMove"}
-                        << 0 << true;
+                        << QStringList{"MouseMove", "repaint", "changed", "Change 7 pressed 0", "Click bctMove"} << 0
+                        << true;
   QTest::newRow("drag to the down button's first row")
       << 0 << 0 << 5 << int(prepPressValue) << int(actDragToEdge)
-      << QStringList{"MouseMove", "repaint", "changed", "Change 0 pressed 0", "Click bctMove"}
-      << 0 << true;
+      << QStringList{"MouseMove", "repaint", "changed", "Change 0 pressed 0", "Click bctMove"} << 0 << true;
   QTest::newRow("drag without positioning")
-      << 0 << (1 << dbmPosMove) << 5 << int(prepPressValue) << int(actDrag)
-      << QStringList{"MouseMove"} << 0 << true;
+      << 0 << (1 << dbmPosMove) << 5 << int(prepPressValue) << int(actDrag) << QStringList{"MouseMove"} << 0 << true;
   QTest::newRow("move without a button") << 0 << 0 << 5 << int(prepNone) << int(actMoveUnpressed)
                                          << QStringList{"MouseMove"} << 0 << false;
-  QTest::newRow("right press") << 0 << 0 << 5 << int(prepNone) << int(actRightPressUp)
-                               << QStringList{"MouseDown"} << 0 << true;
+  QTest::newRow("right press") << 0 << 0 << 5 << int(prepNone) << int(actRightPressUp) << QStringList{"MouseDown"} << 0
+                               << true;
   QTest::newRow("middle press without timer")
-      << 0 << allowTimer << 5 << int(prepNone) << int(actMiddlePressUp)
-      << QStringList{"MouseDown"} << 0 << false;
+      << 0 << allowTimer << 5 << int(prepNone) << int(actMiddlePressUp) << QStringList{"MouseDown"} << 0 << false;
   QTest::newRow("up key") << 0 << 0 << 5 << int(prepFocus) << int(actKeyUp)
-                          << QStringList{"KeyDown", "repaint", "changed", "Change 6 pressed 1",
-                                         "Click bctUp"}
-                          << 1 << false;
+                          << QStringList{"KeyDown", "repaint", "changed", "Change 6 pressed 1", "Click bctUp"} << 1
+                          << false;
   QTest::newRow("down key at min") << 0 << 0 << 0 << int(prepFocus) << int(actKeyDown)
                                    << QStringList{"KeyDown", "Click bctDown"} << 2 << false;
-  QTest::newRow("left key") << 0 << 0 << 5 << int(prepFocus) << int(actKeyLeft)
-                            << QStringList{"KeyDown"} << 0 << false;
-  QTest::newRow("right key") << 0 << 0 << 5 << int(prepFocus) << int(actKeyRight)
-                             << QStringList{"KeyDown"} << 0 << false;
+  QTest::newRow("left key") << 0 << 0 << 5 << int(prepFocus) << int(actKeyLeft) << QStringList{"KeyDown"} << 0 << false;
+  QTest::newRow("right key") << 0 << 0 << 5 << int(prepFocus) << int(actKeyRight) << QStringList{"KeyDown"} << 0
+                             << false;
   QTest::newRow("key released") << 0 << 0 << 5 << int(prepFocus) << int(actKeyRelease)
                                 << QStringList{"KeyUp", "repaint"} << 0 << false;
-  QTest::newRow("held key repeating")
-      << 0 << 0 << 5 << int(prepUpKey) << int(actKeyRepeat)
-      << QStringList{"KeyDown", "repaint", "changed", "Change 7 pressed 1", "Click bctUp"} << 1
-      << false;
-  QTest::newRow("enter") << 0 << 0 << 5 << int(prepFocus) << int(actEnter)
-                         << QStringList{"KeyDown", "KeyPress"} << 0 << false;
+  QTest::newRow("held key repeating") << 0 << 0 << 5 << int(prepUpKey) << int(actKeyRepeat)
+                                      << QStringList{"KeyDown", "repaint", "changed", "Change 7 pressed 1",
+                                                     "Click bctUp"}
+                                      << 1 << false;
+  QTest::newRow("enter") << 0 << 0 << 5 << int(prepFocus) << int(actEnter) << QStringList{"KeyDown", "KeyPress"} << 0
+                         << false;
   QTest::newRow("enter moving on") << enterNext << 0 << 5 << int(prepFocus) << int(actEnter)
                                    << QStringList{"KeyDown", "KeyPress"} << 0 << false;
 }
@@ -924,9 +894,7 @@ void DigitBarTest::eventOrder() {
     case actPressUp: QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, upY)); break;
     case actPressDown: QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, downY)); break;
     case actPressDownEdge: QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, edgeY)); break;
-    case actPressValue:
-      QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, host.CentreY()));
-      break;
+    case actPressValue: QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, host.CentreY())); break;
     case actRelease: QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, upY)); break;
     case actDrag: QTest::mouseMove(bar, QPoint(x, host.CentreY())); break;
     case actDragToEdge: QTest::mouseMove(bar, QPoint(x, edgeY)); break;
@@ -956,8 +924,7 @@ void DigitBarTest::eventOrder() {
     QCOMPARE(bar->RepeatTimer()->Interval(), 400);
   }
   // Focus requests are posted: nothing has moved yet.
-  QCOMPARE(bar->Focused(), action != actRightPressUp && action != actMiddlePressUp &&
-                               action != actMoveUnpressed);
+  QCOMPARE(bar->Focused(), action != actRightPressUp && action != actMiddlePressUp && action != actMoveUnpressed);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, upY));
 }
 
@@ -989,8 +956,7 @@ void DigitBarTest::suppressedKeys() {
   QCoreApplication::processEvents();
   QTEST(host.bar->Position(), "position");
   QFETCH(QString, focus);
-  QCOMPARE(QApplication::focusWidget(),
-           focus == "bar" ? static_cast<QWidget*>(host.bar) : host.after);
+  QCOMPARE(QApplication::focusWidget(), focus == "bar" ? static_cast<QWidget*>(host.bar) : host.after);
 }
 
 void DigitBarTest::focusMoves_data() {
@@ -1139,8 +1105,8 @@ void DigitBarTest::movesOutsideAreIgnored() {
   // one pixel beyond the control.
   host.log.clear();
   QTest::mouseMove(host.bar, QPoint(26, 24));
-  QCOMPARE(host.log.join(", "), QStringList({"MouseMove", "repaint", "changed", "Change 14 pressed 0",
-                                  "Click bctMove"}).join(", "));
+  QCOMPARE(host.log.join(", "),
+           QStringList({"MouseMove", "repaint", "changed", "Change 14 pressed 0", "Click bctMove"}).join(", "));
   QTest::mouseRelease(host.bar, Qt::LeftButton, {}, QPoint(13, 400));
   QVERIFY(!host.bar->MouseCapture());
 }
