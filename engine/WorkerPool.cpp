@@ -1,5 +1,7 @@
 #include "engine/WorkerPool.h"
 
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 namespace engine {
@@ -36,17 +38,23 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Run(std::size_t parts, const std::function<void(std::size_t)>& work) {
+  if (parts > UINT32_MAX) throw std::length_error("WorkerPool: too many parts");
+  const std::uint64_t job = job_ + 1;
+  Job& slot = jobs_[job & 1];
+  slot.work.store(&work, std::memory_order_relaxed);
+  slot.parts.store(std::uint32_t(parts), std::memory_order_relaxed);
   finished_ = 0;
-  parts_ = parts;
-  work_ = &work;
-  error_ = nullptr;
-  next_ = 0;  // from here on parts may be taken
   {
     std::lock_guard<std::mutex> hold(lock_);
-    ++job_;
+    error_ = nullptr;
+  }
+  claim_.store((job & UINT32_MAX) << 32, std::memory_order_release);  // from here on parts may be taken
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    job_ = job;
   }
   wake_.notify_all();
-  Take();
+  Take(std::uint32_t(job));
   for (int spins = 0; finished_ != parts; ++spins) {
     if (spins < SpinsBeforeSleep) Pause();
     else std::this_thread::yield();
@@ -55,15 +63,22 @@ void WorkerPool::Run(std::size_t parts, const std::function<void(std::size_t)>& 
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
-void WorkerPool::Take() {
-  for (std::size_t part = next_++; part < parts_; part = next_++) {
+void WorkerPool::Take(std::uint32_t job) {
+  const Job& slot = jobs_[job & 1];
+  std::uint64_t seen = claim_.load(std::memory_order_acquire);
+  while (std::uint32_t(seen >> 32) == job) {
+    const std::uint32_t part = std::uint32_t(seen);
+    if (part >= slot.parts.load(std::memory_order_relaxed)) return;
+    if (!claim_.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      continue;  // another thread took it, or the job changed: look again
     try {
-      (*work_)(part);
+      (*slot.work.load(std::memory_order_relaxed))(part);
     } catch (...) {
       std::lock_guard<std::mutex> hold(lock_);
       if (!error_) error_ = std::current_exception();
     }
     ++finished_;
+    seen = claim_.load(std::memory_order_acquire);
   }
 }
 
@@ -77,7 +92,7 @@ void WorkerPool::Serve() {
     }
     if (closing_) return;
     seen = job_;
-    Take();
+    Take(std::uint32_t(seen));
   }
 }
 

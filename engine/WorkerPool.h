@@ -31,14 +31,25 @@ class WorkerPool {
   void Run(std::size_t parts, const std::function<void(std::size_t)>& work);
 
  private:
+  // What a job runs. Two slots, by the job number's last bit: a thread still
+  // looking at the job before reads its slot, never the one being filled.
+  struct Job {
+    std::atomic<const std::function<void(std::size_t)>*> work{nullptr};
+    std::atomic<std::uint32_t> parts{0};
+  };
+
   void Serve();
-  void Take();  // runs parts of the current job until none is left
+  void Take(std::uint32_t job);  // runs parts of that job until none is left
 
   std::vector<std::thread> helpers_;
   std::mutex lock_;
   std::condition_variable wake_;
-  std::atomic<const std::function<void(std::size_t)>*> work_{nullptr};
-  std::atomic<std::size_t> parts_{0}, next_{0}, finished_{0};
+  Job jobs_[2];
+  // The job's number in the high half, its next part in the low: a part is
+  // taken only while its job is the current one, so a thread late from the
+  // job before can never take, or run, a part of the next.
+  std::atomic<std::uint64_t> claim_{0};
+  std::atomic<std::uint32_t> finished_{0};
   std::atomic<std::uint64_t> job_{0};
   std::atomic<bool> closing_{false};
   std::exception_ptr error_;  // under lock_
