@@ -559,6 +559,19 @@ inline WalkStart GroupStart(const Engine& engine, const TaskStart& task) {
   return start;
 }
 
+// A drawing chunk: from a measuring pass's checkpoint to stopAt moves.
+inline WalkStart CheckpointStart(const Checkpoint& from, std::uint64_t stopAt) {
+  WalkStart start;
+  start.Frames = from.Frames;
+  start.X = from.X;
+  start.Y = from.Y;
+  start.Id = from.Id;
+  start.Moves = from.Moves;
+  start.Segments = from.Segments;
+  start.StopAt = stopAt;
+  return start;
+}
+
 }  // namespace engine
 
 #include "engine/TapeLoops.h"

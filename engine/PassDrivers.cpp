@@ -248,14 +248,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const D
         const std::size_t k = chunks[c].Index;
         const bool final = k + 1 == task.Checkpoints.size();
         const Checkpoint& from = task.Checkpoints[k];
-        WalkStart start;
-        start.Frames = from.Frames;
-        start.X = from.X;
-        start.Y = from.Y;
-        start.Id = from.Id;
-        start.Moves = from.Moves;
-        start.Segments = from.Segments;
-        start.StopAt = final ? UINT64_MAX : task.Checkpoints[k + 1].Moves;
+        WalkStart start = CheckpointStart(from, final ? UINT64_MAX : task.Checkpoints[k + 1].Moves);
         start.Groups = groups;
         start.Raster = fit;
         if constexpr (M == WalkMode::Stamp) start.Raster.Stamps = masks[thread].data();

@@ -25,6 +25,9 @@ namespace tk {
 
 class HeldInput {
  public:
+  // The input a long command holds: what the user types, clicks, turns or touches.
+  static bool IsUserInput(QEvent::Type type);
+
   // The values of event, which must be user input.
   explicit HeldInput(const QEvent& event);
 

@@ -20,34 +20,6 @@ namespace tk {
 
 namespace {
 
-bool IsUserInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
-    case QEvent::ContextMenu:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::NativeGesture: return true;
-    default: return false;
-  }
-}
-
 // The application-wide filter of a running command, with the busy cursor.
 class InputHold : public QObject {
  public:
@@ -122,7 +94,7 @@ class InputHold : public QObject {
     // An auto-repeat tick would step a control as if its button were still
     // held; the tick waits for the next interval after the command instead.
     if (type == QEvent::Timer && qobject_cast<TTimer*>(watched->parent())) return true;
-    if (!IsUserInput(type)) return false;
+    if (!HeldInput::IsUserInput(type)) return false;
     held_.emplace_back(watched, HeldInput(*event));
     return true;
   }
