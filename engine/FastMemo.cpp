@@ -54,34 +54,25 @@ void FastMemo::Analyse() {
       std::size_t nesting = 0, open = 0;
       for (std::uint32_t i = program_.Begin(l); i < program_.End(l); ++i) {
         const Token& t = tokens[i];
-        switch (t.Kind) {
-          case TokenKind::Letter:
-            if (d - 1 == 0) {
-              if (t.Move != LetterMove::None) {
-                effect = true;
-                ops += 1;
-              }
-            } else if (does_[Slot(t.Letter, d - 1)]) {
-              effect = true;
-              small = small && tapeable_[Slot(t.Letter, d - 1)];
-              ops += bound[Slot(t.Letter, d - 1)];
-            }
-            break;
-          case TokenKind::Bar:
+        if (t.Expands(d - 1)) {
+          const std::size_t child = Slot(t.Letter, d - 1);
+          if (does_[child]) {
             effect = true;
-            ops += 1;
-            break;
-          case TokenKind::Plus:
-          case TokenKind::Minus: effect = true; break;
-          case TokenKind::Open:
-            ops += 2;
-            nesting = std::max(nesting, ++open);
-            break;
-          case TokenKind::Close:
-            if (open > 0) --open;
-            break;
-          case TokenKind::Digits: break;
+            small = small && tapeable_[child];
+            ops += bound[child];
+          }
+          continue;
         }
+        if (t.Move != MoveKind::None) {
+          effect = true;
+          ops += 1;
+        }
+        if (t.Kind == TokenKind::Turn) effect = true;
+        if (t.Kind == TokenKind::Open) {
+          ops += 2;
+          nesting = std::max(nesting, ++open);
+        }
+        if (t.Kind == TokenKind::Close && open > 0) --open;
       }
       does_[Slot(l, d)] = effect;
       tapeable_[Slot(l, d)] = effect && small && ops <= double(MaxTapeOps) && nesting <= MaxBodyNesting;
@@ -113,12 +104,8 @@ std::uint64_t FastMemo::TextCount(std::uint32_t from, std::uint32_t to, std::int
   std::uint64_t moves = 0;
   for (std::uint32_t i = from; i < to; ++i) {
     const Token& t = tokens[i];
-    if (t.Kind == TokenKind::Letter) {
-      if (depth > 0) moves += perSlot[Slot(t.Letter, depth)];
-      else moves += drawnOnly ? t.Move == LetterMove::Draw : t.Move != LetterMove::None;
-    } else if (t.Kind == TokenKind::Bar) {
-      ++moves;
-    }
+    if (t.Expands(depth)) moves += perSlot[Slot(t.Letter, depth)];
+    else moves += drawnOnly ? t.Move == MoveKind::Draw : t.Move != MoveKind::None;
     if (moves >= Saturated) return Saturated;
   }
   return moves;
@@ -130,12 +117,8 @@ double FastMemo::TextBound(std::uint32_t from, std::uint32_t to, std::int32_t de
   to = std::min(to, from + MaxBoundTokens);
   for (std::uint32_t i = from; i < to && ops < limit; ++i) {
     const Token& t = tokens[i];
-    if (t.Kind == TokenKind::Letter) {
-      if (depth > 0) ops += does_[Slot(t.Letter, depth)] ? std::max(bound_[Slot(t.Letter, depth)], 1.0) : 0;
-      else ops += t.Move != LetterMove::None;
-    } else if (t.Kind == TokenKind::Bar) {
-      ops += 1;
-    }
+    if (t.Expands(depth)) ops += does_[Slot(t.Letter, depth)] ? std::max(bound_[Slot(t.Letter, depth)], 1.0) : 0;
+    else ops += t.Move != MoveKind::None;
   }
   return ops;
 }
@@ -234,8 +217,8 @@ void FastMemo::CountTurns(int letter, std::int32_t depth, std::uint32_t end) {
   double turns = 0;
   for (std::uint32_t i = program_.Begin(letter); i < end; ++i) {
     const Token& t = tokens[i];
-    if (t.Kind == TokenKind::Plus || t.Kind == TokenKind::Minus) turns += 1;
-    else if (t.Kind == TokenKind::Letter && depth > 1) turns += turns_[Slot(t.Letter, depth - 1)];
+    if (t.Kind == TokenKind::Turn) turns += 1;
+    else if (t.Expands(depth - 1)) turns += turns_[Slot(t.Letter, depth - 1)];
   }
   const std::size_t slot = Slot(letter, depth);
   turns_[slot] = turns;
@@ -247,25 +230,15 @@ bool FastMemo::QuietToScopeEnd(std::uint32_t from, std::uint32_t to, std::int32_
   std::size_t open = 0;
   for (std::uint32_t i = from; i < to; ++i) {
     const Token& t = tokens[i];
-    switch (t.Kind) {
-      case TokenKind::Letter:
-        if (depth == 0) {
-          if (t.Move != LetterMove::None) return false;
-        } else {
-          if (exactMoves_[Slot(t.Letter, depth)] != 0) return false;
-          turns += turns_[Slot(t.Letter, depth)];
-        }
-        break;
-      case TokenKind::Bar: return false;
-      case TokenKind::Plus:
-      case TokenKind::Minus: turns += 1; break;
-      case TokenKind::Open: ++open; break;
-      case TokenKind::Close:
-        if (open == 0) return true;
-        --open;
-        break;
-      case TokenKind::Digits: break;
+    if (t.Expands(depth)) {
+      if (exactMoves_[Slot(t.Letter, depth)] != 0) return false;
+      turns += turns_[Slot(t.Letter, depth)];
+      continue;
     }
+    if (t.Move != MoveKind::None) return false;
+    if (t.Kind == TokenKind::Turn) turns += 1;
+    if (t.Kind == TokenKind::Open) ++open;
+    if (t.Kind == TokenKind::Close && open-- == 0) return true;
   }
   return true;
 }

@@ -229,17 +229,15 @@ bool FastMemo::ReadBody(int letter, std::int32_t depth, std::int32_t id, Sink& s
           if (does_[Slot(t.Letter, depth - 1)] == DoesNothing) break;
           current = sink.Child(t.Letter, depth - 1, current);
           if (current < 0) return false;
-        } else if (t.Move != LetterMove::None && !sink.Move(t.Move == LetterMove::Draw, current)) {
-          return false;
+          break;
         }
-        break;
-      case TokenKind::Bar:
-        if (!sink.Move(true, current)) return false;
+        [[fallthrough]];  // at depth 0 a letter does its move
+      case TokenKind::Move:
+        if (t.Move != MoveKind::None && !sink.Move(t.Move == MoveKind::Draw, current)) return false;
         break;
       case TokenKind::Digits: count = count * t.A + t.B; break;
-      case TokenKind::Plus:
-      case TokenKind::Minus:
-        current = headings_.Turn(current, count, t.Kind == TokenKind::Plus, turnAngle_, true);
+      case TokenKind::Turn:
+        current = headings_.Turn(current, count, t.Plus, turnAngle_, true);
         if (current < 0) return false;  // an overflow: the walk raises it there
         count = 0;
         break;

@@ -176,15 +176,15 @@ class FastWalk {
               }
             }
             Frames.push_back(CallFrame(memo_.Program(), t.Letter, d - 1));
-          } else if (t.Move != LetterMove::None) {
-            Move(t.Move == LetterMove::Draw, Level(f.Depth));
+            break;
           }
+          [[fallthrough]];  // at depth 0 a letter does its move
+        case TokenKind::Move:
+          if (t.Move != MoveKind::None) Move(t.Move == MoveKind::Draw, Level(f.Depth));
           break;
-        case TokenKind::Bar: Move(true, Level(f.Depth)); break;
         case TokenKind::Digits: f.Count = f.Count * t.A + t.B; break;
-        case TokenKind::Plus:
-        case TokenKind::Minus: {
-          const std::int32_t next = Turn(f.Count, t.Kind == TokenKind::Plus, turnAngle);
+        case TokenKind::Turn: {
+          const std::int32_t next = Turn(f.Count, t.Plus, turnAngle);
           if (next == OverflowId) {
             if constexpr (M == WalkMode::Measure) engine_.Box = Box;
             Publish(Level(f.Depth), 2 * Moves);

@@ -1,5 +1,7 @@
 #include "engine/RuleTable.h"
 
+#include "engine/Symbols.h"
+
 namespace engine {
 
 std::string LowerCaseAscii(std::string_view text) {
@@ -31,7 +33,7 @@ void RuleTable::ApplyRuleLine(std::string_view line) {
   const std::string lower = LowerCaseAscii(line);
   if (lower.empty()) return;  // becomes " ", which names no letter
   const char letter = lower[0];
-  if (letter < 'a' || letter > 'z') return;
+  if (Meaning(letter).Kind != TokenKind::Letter || !Meaning(letter).Meaningful) return;
   // The second character is skipped whole, whatever it is.
   std::size_t bodyStart = 1;
   if (bodyStart < lower.size()) bodyStart += CharacterLength(lower, bodyStart);

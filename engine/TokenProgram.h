@@ -7,25 +7,22 @@
 #include <vector>
 
 #include "engine/RuleTable.h"
+#include "engine/Symbols.h"
 
 namespace engine {
-
-// The one table of what each symbol does. A letter is expanded while depth
-// remains; at depth 0 "f" draws a move, "g" moves without drawing and every
-// other letter does nothing. "|" draws a move at any depth; a digit run sets
-// the count of the next turn; "+" and "-" turn; "[" and "]" open and close a
-// group; every other byte means nothing and is dropped.
-enum class TokenKind : std::uint8_t { Letter, Bar, Digits, Plus, Minus, Open, Close };
-enum class LetterMove : std::uint8_t { None, Draw, Silent };  // of a letter at depth 0
 
 struct Token {
   TokenKind Kind;
   std::uint8_t Letter;  // 0 for a .. 25 for z
-  LetterMove Move;      // a letter's move at depth 0
+  MoveKind Move;        // a Move's, or a letter's at depth 0
+  bool Plus;            // a Turn's direction
   // Digits: count <- count * A + B (mod 2^32). Open: index of the matching
   // Close within the same text, or the text's end when there is none.
   std::uint32_t A;
   std::uint32_t B;
+
+  // Whether it is a letter expanded with this much depth left.
+  bool Expands(std::int32_t depth) const { return Kind == TokenKind::Letter && depth > 0; }
 };
 
 class TokenProgram {

@@ -66,17 +66,17 @@ void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
           const double saved = turtle.StepLength;
           turtle.StepLength = StoreDouble(static_cast<long double>(turtle.StepLength) * engine_.Settings.StepScale);
           stack.push_back(CallFrame(program, t.Letter, f.Depth - 1, saved));
-        } else if (t.Move != LetterMove::None) {
-          Move(t.Move == LetterMove::Draw);
+          break;
         }
+        [[fallthrough]];  // at depth 0 a letter does its move
+      case TokenKind::Move:
+        if (t.Move != MoveKind::None) Move(t.Move == MoveKind::Draw);
         break;
-      case TokenKind::Bar: Move(true); break;
       case TokenKind::Digits: f.Count = f.Count * t.A + t.B; break;
-      case TokenKind::Plus:
-      case TokenKind::Minus: {
+      case TokenKind::Turn: {
         const long double k = f.Count == 0 ? 1 : static_cast<std::int32_t>(f.Count);
         const long double turn = k * turnAngle;
-        turtle.Heading = StoreDouble(t.Kind == TokenKind::Plus ? turtle.Heading + turn : turtle.Heading - turn);
+        turtle.Heading = StoreDouble(t.Plus ? turtle.Heading + turn : turtle.Heading - turn);
         f.Count = 0;
         break;
       }
