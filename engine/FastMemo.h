@@ -38,7 +38,6 @@ constexpr std::uint64_t MinCheckpointSpacing = 1 << 12, MaxCheckpointSpacing = s
 constexpr double MinSpawnMoves = double(1 << 12);
 constexpr double SpawnShare = 512, CheckpointShare = 1024;  // of the pass's size
 constexpr std::size_t MaxTapes = 1 << 18;
-constexpr std::int32_t MaxMemoDepth = 4096;
 // Large groups become tasks of their own in a parallel pass (a group restores
 // the turtle, so its walk depends on nothing after it, and the box is a
 // minimum and maximum that any order gives alike), but deeply nested groups

@@ -182,6 +182,7 @@ PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastState& fas
                   bool direct, const DirectRaster& fit) {
   PassFacts facts;
   facts.MeasureOnly = measureOnly;
+  facts.Depth = depth;
   facts.StepsFinite = fast.Memo.StepsFinite();
   facts.Noisy = !FastTurtle::Applies(engine);
   facts.NoiseFinite = std::isfinite(engine.Settings.Noise);
@@ -196,12 +197,16 @@ PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastState& fas
   facts.Checkpoints = fast.Measured.CheckpointsValid && fit.Width > 0 && chunks >= 2;
   facts.Cores = ThreadCount(engine);
   facts.MaskPixels = measureOnly ? 0 : std::size_t(fit.Width) * std::size_t(fit.Height);
-  facts.Expansions = !facts.Noisy && (measureOnly || direct) && ExpansionSummaries::Serve(depth);
+  facts.Expansions = ExpansionSummaries::Serve(depth);
   facts.Stamps = StampsFor(engine, target, fast).Stamps != nullptr;
   facts.HeadingsRepeat = !fast.Memo.Headings().Full();
   facts.Groups = std::any_of(fast.Memo.Program().Tokens().begin(), fast.Memo.Program().Tokens().end(),
                              [](const Token& t) { return t.Kind == TokenKind::Open; });
   return facts;
+}
+
+PassChoice Chosen(const PassFacts& facts, std::optional<PassPath> wanted) {
+  return wanted ? ForcedPath(*wanted, facts) : ChoosePath(facts);
 }
 
 // One pass once the memo matches the pass: its facts, the plan, the path.
@@ -210,7 +215,7 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastState& fast, std::i
   bool direct = false;
   const DirectRaster fit = measureOnly ? DirectRaster{} : DirectFit(engine, target, fast, direct);
   const PassFacts facts = FactsOf(engine, target, fast, depth, measureOnly, direct, fit);
-  PassChoice choice = wanted ? ForcedPath(*wanted, facts) : ChoosePath(facts);
+  PassChoice choice = Chosen(facts, wanted);
 
   if (measureOnly) PlanMeasuring(fast, depth);
   // The drawing pass of noise takes other random numbers than any checkpoint.
@@ -230,9 +235,11 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastState& fast, std::i
 PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t depth, std::string_view text,
                            bool measureOnly, std::optional<PassPath> path) {
   ThrowIfStopped(engine.Stop);
-  if (depth > MaxMemoDepth) {
-    // Far beyond the depth selector: tables per level would cost more than
-    // they save, and without them the token walk is the one path that fits.
+  PassFacts bare;
+  bare.MeasureOnly = measureOnly;
+  bare.Depth = depth;
+  if (!Chosen(bare, path).Memo) {
+    // Without tables per level the token walk is the one path there is.
     const TokenProgram program(engine.Rules, text);
     FrameStack frames{CallFrame(program, TokenProgram::AxiomText, depth)};
     return Walker(engine, target, measureOnly).Run(program, frames);

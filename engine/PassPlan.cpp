@@ -52,6 +52,10 @@ PassPath Preferred(const PassFacts& f, std::size_t threads, bool expansions) {
   return PassPath::Walker;
 }
 
+// Whole expansions are passed over without noise, measuring or setting
+// pixels (a target that takes each segment needs them all, in order).
+bool Served(const PassFacts& f) { return f.Expansions && !f.Noisy && (f.MeasureOnly || f.Direct); }
+
 bool Threaded(PassPath path) {
   return path == PassPath::NoisyThreads || path == PassPath::ExpansionTasks || path == PassPath::MeasureThreads ||
          path == PassPath::DrawThreads || path == PassPath::NoisyTapes;
@@ -77,7 +81,7 @@ const char* PathName(PassPath path) {
 bool PathFits(PassPath path, const PassFacts& f) {
   // Tapes and the split into tasks need the tables per level, finite steps
   // and headings that come back.
-  const bool tapes = f.WithinMemo && f.StepsFinite && f.HeadingsRepeat;
+  const bool tapes = f.Depth <= MaxMemoDepth && f.StepsFinite && f.HeadingsRepeat;
   // Noisy moves are taken in order from the tapes, measuring or setting pixels.
   const bool noisy = tapes && f.Noisy && (f.MeasureOnly || f.Direct);
   const bool plain = tapes && !f.Noisy;
@@ -88,7 +92,7 @@ bool PathFits(PassPath path, const PassFacts& f) {
     case PassPath::Walker: return true;
     case PassPath::NoisyThreads: return noisy;
     case PassPath::NoisyTapes: return noisy && f.NoiseFinite;
-    case PassPath::ExpansionTasks: return plain && f.Expansions && (f.MeasureOnly || f.Direct) && !f.Stamps;
+    case PassPath::ExpansionTasks: return plain && Served(f) && !f.Stamps;
     case PassPath::MeasureThreads: return plain && f.MeasureOnly && !f.Stamps;
     case PassPath::MeasureTapes: return plain && f.MeasureOnly;
     case PassPath::CallbackTapes: return plain && !f.MeasureOnly;
@@ -106,22 +110,22 @@ PassChoice ChoosePath(const PassFacts& f) {
   const bool tasks = f.Groups && !f.Stamps && (f.MeasureOnly || f.Direct);
   const bool chunks = !f.MeasureOnly && f.Direct && f.Checkpoints;
   const std::size_t sharing = threads > 1 && (tasks || chunks) ? f.Cores : 1;
-  const bool expansions = f.Expansions && f.Moves / sharing >= MinExpansionMoves;
+  const bool expansions = Served(f) && f.Moves / sharing >= MinExpansionMoves;
   const PassPath path = Preferred(f, threads, expansions);
   // Threads that compute the sines of long noisy tapes ahead of the adds
   // never paid on the bench ("Noise 0.1, no brackets": all cores 4 x slower
   // than one thread): they run only where a test asks for them.
   const std::size_t used = Threaded(path) && path != PassPath::NoisyTapes ? threads : 1;
-  return {path, used, expansions && path != PassPath::Walker};
+  return {path, used, expansions && path != PassPath::Walker, f.Depth <= MaxMemoDepth};
 }
 
 PassChoice ForcedPath(PassPath path, const PassFacts& f) {
   if (!PathFits(path, f)) {
     PassChoice chosen = ChoosePath(f);
-    chosen.Expansions = f.Expansions && chosen.Path != PassPath::Walker;
+    chosen.Expansions = Served(f) && chosen.Path != PassPath::Walker;
     return chosen;
   }
-  return {path, Threaded(path) ? std::max<std::size_t>(2, f.Cores) : 1, f.Expansions && path != PassPath::Walker};
+  return {path, Threaded(path) ? std::max<std::size_t>(2, f.Cores) : 1, Served(f) && path != PassPath::Walker, true};
 }
 
 PassChoice InOrder(const PassFacts& f) {

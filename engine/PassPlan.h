@@ -23,15 +23,19 @@ enum class PassPath {
 
 const char* PathName(PassPath path);
 
+// Far beyond the depth selector the tables per level (steps, tapes, move
+// counts) would cost more than they save: deeper passes take the token walk.
+constexpr std::int32_t MaxMemoDepth = 4096;
+
 struct PassFacts {
   bool MeasureOnly = true;
-  bool WithinMemo = true;   // the depth has tables per level
+  std::int32_t Depth = 0;   // of the recursion
   bool StepsFinite = true;  // no step length of the pass overflows
   bool Noisy = false;       // the moves take random numbers (or start at x = -0)
   bool NoiseFinite = true;
   bool Direct = false;         // the drawing pass may set the target's pixels itself
   bool Checkpoints = false;    // the measuring pass of this figure left chunks to draw from on threads
-  bool Expansions = false;     // walks may pass over whole expansions (no noise, not too deep)
+  bool Expansions = false;     // the store of effects takes this depth (it recurses per level)
   bool Stamps = false;         // the target records each pixel's first segment
   bool Groups = true;          // the texts open bracketed groups, which may become tasks
   bool HeadingsRepeat = true;  // the heading table has room: else walks would only fill it
@@ -44,12 +48,15 @@ struct PassChoice {
   PassPath Path = PassPath::Walker;
   std::size_t Threads = 1;  // 1: none started
   bool Expansions = false;  // walks pass over whole expansions
+  bool Memo = true;         // the tables per level are built (else the token walk reads its own tokens)
 };
 
 // Whether a path gives this pass the interpreter's results exactly.
 bool PathFits(PassPath path, const PassFacts& facts);
 
-// The cheapest way that fits the pass.
+// The cheapest way that fits the pass. The facts other than MeasureOnly and
+// Depth come from the tables per level: where it says Memo = false, it chose
+// from those two alone.
 PassChoice ChoosePath(const PassFacts& facts);
 
 // The given path, where it fits, with threads and whole expansions whatever

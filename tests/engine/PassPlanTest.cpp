@@ -16,6 +16,7 @@ struct PlanCase {
   PassPath Path;
   std::size_t Threads;
   bool Expansions;
+  bool Memo = true;  // the tables per level are built
 };
 
 engine::PassFacts Measuring(std::uint64_t moves, std::size_t cores) {
@@ -52,6 +53,7 @@ TEST_P(PassPlanTest, ChoosesByFactsAndCost) {
   EXPECT_EQ(engine::PathName(choice.Path), std::string(engine::PathName(c.Path)));
   EXPECT_EQ(choice.Threads, c.Threads);
   EXPECT_EQ(choice.Expansions, c.Expansions);
+  EXPECT_EQ(choice.Memo, c.Memo);
   EXPECT_TRUE(engine::PathFits(choice.Path, c.Facts));
 }
 
@@ -96,8 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         // each segment through the target (mode 1)
         PlanCase{"Callback", With(Drawing(Depth10, 15), [](auto& f) { f.Direct = false; }), PassPath::CallbackTapes, 1,
                  false},
+        PlanCase{"CallbackDeep", With(Drawing(Depth12, 1), [](auto& f) { f.Direct = false; }), PassPath::CallbackTapes,
+                 1, false},
         // noise: tasks where groups are, else in order
         PlanCase{"Noisy", With(Measuring(Depth8, 15), [](auto& f) { f.Noisy = true; }), PassPath::NoisyThreads, 15,
+                 false},
+        PlanCase{"NoisyDeep", With(Measuring(Depth12, 1), [](auto& f) { f.Noisy = true; }), PassPath::NoisyTapes, 1,
                  false},
         PlanCase{"NoisySmall", With(Measuring(Depth5, 15), [](auto& f) { f.Noisy = true; }), PassPath::NoisyTapes, 1,
                  false},
@@ -110,8 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                  1, false},
         PlanCase{"HeadingsDoNotRepeat", With(Measuring(Depth12, 15), [](auto& f) { f.HeadingsRepeat = false; }),
                  PassPath::Walker, 1, false},
-        PlanCase{"BeyondTheMemo", With(Measuring(Depth5, 15), [](auto& f) { f.WithinMemo = false; }), PassPath::Walker,
-                 1, false}),
+        PlanCase{"AtTheMemosDepth", With(Measuring(Depth5, 15), [](auto& f) { f.Depth = engine::MaxMemoDepth; }),
+                 PassPath::MeasureTapes, 1, false},
+        // beyond the memo's depth: chosen from the depth alone, before any table is built
+        PlanCase{"BeyondTheMemo", With(engine::PassFacts{}, [](auto& f) { f.Depth = engine::MaxMemoDepth + 1; }),
+                 PassPath::Walker, 1, false, false},
+        PlanCase{"BeyondTheMemoDrawing",
+                 With(Drawing(Depth12, 15), [](auto& f) { f.Depth = engine::MaxMemoDepth + 1; }), PassPath::Walker, 1,
+                 false, false}),
     [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.Name); });
 
 TEST(PassPlanTest, AForcedPathRunsOnThreadsWhereItFits) {

@@ -71,6 +71,7 @@ std::vector<TurtleCase> Cases() {
       {"OtherLettersAtDepthZeroDoNothing", "abf", {}, 0, 0, 90, 1, {{0, 0, 0, 1}}, 0, 1, 0},
       {"NonAsciiBytesAreSkipped", "f\xe3\x81\x82+f", {}, 0, 0, 90, 1, {{0, 0, 0, 1}, {0, 1, 1, 1}}, 1, 1, 1},
       {"NegativeDepthDoesNotExpand", "f", {"f=ff"}, -3, 0, 90, 1, {{0, 0, 0, 1}}, 0, 1, 0},
+      {"FarBeyondTheDepthSelector", "f+", {"f=+f-"}, 5000, 0, 90, 1, {{0, 0, 0, 1}}, 0, 1, 1},
   };
 }
 
