@@ -28,7 +28,12 @@ constexpr std::size_t RingChunks = 64;
 // takes another band while the others still draw; thinner bands also give
 // Cairo smaller strokes to fill. 16 was quicker than 4 and 32 (same bench).
 constexpr int BandsPerThread = 16;
-// Every band looks at every segment: on small pictures of many segments,
+// Segments whose rows a band looks at together before it looks at each: the
+// figure is drawn region by region, so most groups lie far from most bands.
+// A divisor of SegmentsPerStroke, so that a group ends at most one stroke.
+constexpr std::size_t GroupSegments = 64;
+static_assert(SegmentsPerStroke % GroupSegments == 0);
+// Every band looks at every group: on small pictures of many segments,
 // thinner bands would cost more in looking than they save Cairo.
 constexpr int MinBandRows = 32;
 
@@ -67,6 +72,12 @@ ContextPtr StrokeContext(cairo_surface_t* surface, int top, double lineWidth, bo
 
 struct CairoBands::Band {
   int Top, Rows;
+  // Cleared by the thread that draws on it first. A fresh page that Cairo
+  // reads before it writes is first mapped to the shared zero page, and
+  // remapping it on the write interrupts every thread (16384² antialiased:
+  // 14.6 s of system time against 4.8 s).
+  std::unique_ptr<std::uint8_t[]> Pixels;
+  bool Cleared = false;
   SurfacePtr Surface;
   ContextPtr Cr;
   std::uint32_t Pending = 0;  // segments in the path not yet stroked
@@ -89,7 +100,10 @@ CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, 
     auto band = std::make_unique<Band>();
     band->Top = at;
     band->Rows = std::min(bandRows, top + rows - at);
-    band->Surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, band->Rows));
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    band->Pixels.reset(new std::uint8_t[std::size_t(stride) * std::size_t(band->Rows)]);
+    band->Surface.reset(
+        cairo_image_surface_create_for_data(band->Pixels.get(), CAIRO_FORMAT_A8, width, band->Rows, stride));
     Check(cairo_surface_status(band->Surface.get()));
     band->Cr = StrokeContext(band->Surface.get(), at, lineWidth, style.Antialias);
     bands_.push_back(std::move(band));
@@ -124,8 +138,17 @@ void CairoBands::StopThreads() {
 CairoBands::~CairoBands() { StopThreads(); }
 
 void CairoBands::AddSegment(float x1, float y1, float x2, float y2) {
-  gathering_.Segments.push_back({x1, y1, x2, y2});
-  if (gathering_.Segments.size() == ChunkSegments) Publish();
+  Chunk& chunk = gathering_;
+  const float top = std::min(y1, y2), bottom = std::max(y1, y2);
+  if (chunk.Segments.size() % GroupSegments == 0) {
+    chunk.Groups.push_back({top, bottom});
+  } else {
+    Reach& group = chunk.Groups.back();
+    group.Top = std::min(group.Top, top);
+    group.Bottom = std::max(group.Bottom, bottom);
+  }
+  chunk.Segments.push_back({x1, y1, x2, y2});
+  if (chunk.Segments.size() == ChunkSegments) Publish();
 }
 
 void CairoBands::CopyCoverage(std::vector<std::uint8_t>& coverage) {
@@ -164,13 +187,16 @@ void CairoBands::Publish() {
       return error_ || published_ - behind < ring_.size();
     });
     if (error_) std::rethrow_exception(error_);
-    ring_[published_ % ring_.size()].Segments.swap(chunk.Segments);
-    ring_[published_ % ring_.size()].Start = chunk.Start;
+    Chunk& slot = ring_[published_ % ring_.size()];
+    slot.Segments.swap(chunk.Segments);
+    slot.Groups.swap(chunk.Groups);
+    slot.Start = chunk.Start;
     ++published_;
     lock.unlock();
     work_.notify_all();
   }
   chunk.Segments.clear();
+  chunk.Groups.clear();
   chunk.Start = next;
 }
 
@@ -216,6 +242,7 @@ void CairoBands::Work() {
 }
 
 void CairoBands::FinishBand(Band& band) const {
+  Clear(band);
   if (band.Pending > 0) cairo_stroke(band.Cr.get());
   band.Pending = 0;
   Check(cairo_status(band.Cr.get()));
@@ -224,6 +251,7 @@ void CairoBands::FinishBand(Band& band) const {
 
 // The band as it stands, and its unfinished stroke on a copy only.
 void CairoBands::CopyBand(Band& band, std::uint8_t* coverage) const {
+  Clear(band);
   cairo_t* cr = band.Cr.get();
   const SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_A8, width_, band.Rows));
   Check(cairo_surface_status(copy.get()));
@@ -250,20 +278,39 @@ void CairoBands::CopyBand(Band& band, std::uint8_t* coverage) const {
                 data + std::size_t(y) * std::size_t(stride), std::size_t(width_));
 }
 
-// Performance-critical: every band looks at every segment (bench: the 16384
-// antialiased row of the picture bench).
+// Performance-critical: every band looks at every group (bench: the 16384
+// antialiased row of the picture bench; looking at every segment, this was an
+// eighth of the profile).
 void CairoBands::DrawChunk(Band& band, const Chunk& chunk) const {
-  cairo_t* cr = band.Cr.get();
+  Clear(band);
   // A pixel (c, r) covers the unit square from (c, r): lines run through centres.
   const float low = float(band.Top - reach_), high = float(band.Top + band.Rows - 1 + reach_);
-  std::uint64_t index = chunk.Start;
-  for (const Segment& s : chunk.Segments) {
-    const float top = std::min(s.Y1, s.Y2), bottom = std::max(s.Y1, s.Y2);
+  const Segment* segments = chunk.Segments.data();
+  for (std::size_t g = 0; g < chunk.Groups.size(); ++g) {
+    const std::size_t begin = g * GroupSegments, end = std::min(begin + GroupSegments, chunk.Segments.size());
+    const std::uint64_t index = chunk.Start + begin;
+    if (chunk.Groups[g].Bottom >= low && chunk.Groups[g].Top <= high) {
+      DrawGroup(band, segments + begin, segments + end, index, low, high);
+    } else if ((index + (end - begin)) / SegmentsPerStroke > index / SegmentsPerStroke && band.Pending > 0) {
+      // A stroke ends within the group.
+      cairo_stroke(band.Cr.get());
+      band.Pending = 0;
+    }
+  }
+  Check(cairo_status(band.Cr.get()));
+}
+
+// The segments from index on that reach rows low .. high.
+void CairoBands::DrawGroup(Band& band, const Segment* begin, const Segment* end, std::uint64_t index, float low,
+                           float high) const {
+  cairo_t* cr = band.Cr.get();
+  for (const Segment* s = begin; s != end; ++s) {
+    const float top = std::min(s->Y1, s->Y2), bottom = std::max(s->Y1, s->Y2);
     if (bottom >= low && top <= high) {
-      if (band.Pending == 0 || s.X1 != band.LastX || s.Y1 != band.LastY) cairo_move_to(cr, s.X1 + 0.5, s.Y1 + 0.5);
-      cairo_line_to(cr, s.X2 + 0.5, s.Y2 + 0.5);
-      band.LastX = s.X2;
-      band.LastY = s.Y2;
+      if (band.Pending == 0 || s->X1 != band.LastX || s->Y1 != band.LastY) cairo_move_to(cr, s->X1 + 0.5, s->Y1 + 0.5);
+      cairo_line_to(cr, s->X2 + 0.5, s->Y2 + 0.5);
+      band.LastX = s->X2;
+      band.LastY = s->Y2;
       ++band.Pending;
     }
     if (++index % SegmentsPerStroke == 0 && band.Pending > 0) {
@@ -271,7 +318,13 @@ void CairoBands::DrawChunk(Band& band, const Chunk& chunk) const {
       band.Pending = 0;
     }
   }
-  Check(cairo_status(cr));
+}
+
+void CairoBands::Clear(Band& band) {
+  if (band.Cleared) return;
+  std::memset(band.Pixels.get(), 0, std::size_t(cairo_image_surface_get_stride(band.Surface.get())) * std::size_t(band.Rows));
+  cairo_surface_mark_dirty(band.Surface.get());
+  band.Cleared = true;
 }
 
 }  // namespace rtl

@@ -53,8 +53,15 @@ class CairoBands {
   struct Segment {
     float X1, Y1, X2, Y2;
   };
+  // The rows a run of consecutive segments spans, from its highest end to its lowest.
+  struct Reach {
+    float Top, Bottom;
+  };
   struct Chunk {
     std::vector<Segment> Segments;
+    // Of every GroupSegments segments from the first, so that a band passes
+    // over the groups that do not reach it.
+    std::vector<Reach> Groups;
     std::uint64_t Start = 0;  // index in the pass of the first segment
   };
   struct Band;
@@ -68,6 +75,9 @@ class CairoBands {
   Band* NextBand();
   void Work();
   void DrawChunk(Band& band, const Chunk& chunk) const;
+  void DrawGroup(Band& band, const Segment* begin, const Segment* end, std::uint64_t index, float low,
+                 float high) const;
+  static void Clear(Band& band);
   void FinishBand(Band& band) const;
   void CopyBand(Band& band, std::uint8_t* coverage) const;
 
