@@ -15,6 +15,16 @@ constexpr std::uint64_t MinMeasureThreadMoves = std::uint64_t(1) << 21;
 constexpr std::uint64_t MinDrawThreadMoves = std::uint64_t(1) << 18;
 constexpr std::uint64_t MinNoisyThreadMoves = std::uint64_t(1) << 16;  // a noisy move costs two sines
 constexpr std::uint64_t MinExpansionMoves = std::uint64_t(1) << 24;
+// A measuring pass without groups walks in order whatever the cores, and
+// there whole expansions paid from far fewer moves on every such curve
+// measured (Hilbert, Koch, dragon: from 2^16 moves on; Hilbert depth 12
+// measured in 0.01 s against 0.27 s walking every move). With groups the
+// bound above holds: the default figure meets ten times the headings and
+// effects per move, and its effects pay on one thread only between 2^23 and
+// 2^26 moves. Drawing needs each effect's pixels too: there the curves gained
+// nothing below the bound above (Hilbert depth 13, one thread: 1.31 s against
+// 1.04 s).
+constexpr std::uint64_t MinMeasureExpansionMovesInOrder = std::uint64_t(1) << 16;
 
 std::size_t ThreadsPaid(const PassFacts& f) {
   const std::uint64_t least = f.Noisy         ? MinNoisyThreadMoves
@@ -110,7 +120,8 @@ PassChoice ChoosePath(const PassFacts& f) {
   const bool tasks = f.Groups && !f.Stamps && (f.MeasureOnly || f.Direct);
   const bool chunks = !f.MeasureOnly && f.Direct && f.Checkpoints;
   const std::size_t sharing = threads > 1 && (tasks || chunks) ? f.Cores : 1;
-  const bool expansions = Served(f) && f.Moves / sharing >= MinExpansionMoves;
+  const std::uint64_t least = f.MeasureOnly && !f.Groups ? MinMeasureExpansionMovesInOrder : MinExpansionMoves;
+  const bool expansions = Served(f) && f.Moves / sharing >= least;
   const PassPath path = Preferred(f, threads, expansions);
   // Threads that compute the sines of long noisy tapes ahead of the adds
   // never paid on the bench ("Noise 0.1, no brackets": all cores 4 x slower

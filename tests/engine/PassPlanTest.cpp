@@ -80,6 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
         // without groups no task splits off: measuring in order, drawing from its checkpoints
         PlanCase{"WithoutGroupsMeasuring", With(Measuring(Depth11, 15), [](auto& f) { f.Groups = false; }),
                  PassPath::MeasureTapes, 1, true},
+        // measuring in order without groups, effects pay from far fewer moves (Hilbert depth 12, Koch depth 8)
+        PlanCase{"WithoutGroupsMeasuringHilbert12", With(Measuring(16777215, 15), [](auto& f) { f.Groups = false; }),
+                 PassPath::MeasureTapes, 1, true},
+        PlanCase{"WithoutGroupsMeasuringKoch8", With(Measuring(65536, 1), [](auto& f) { f.Groups = false; }),
+                 PassPath::MeasureTapes, 1, true},
+        PlanCase{"WithoutGroupsMeasuringDragon14", With(Measuring(16384, 1), [](auto& f) { f.Groups = false; }),
+                 PassPath::MeasureTapes, 1, false},
+        PlanCase{"WithoutGroupsDrawingHilbert12OneThread",
+                 With(Drawing(16777215, 1), [](auto& f) { f.Groups = false; }), PassPath::DrawTapes, 1, false},
         PlanCase{"WithoutGroupsDrawingDeep", With(Drawing(Depth12, 15), [](auto& f) { f.Groups = false; }),
                  PassPath::DrawThreads, 15, true},
         PlanCase{"WithoutGroupsDrawing", With(Drawing(Depth10, 15), [](auto& f) { f.Groups = false; }),
