@@ -154,7 +154,11 @@ class Slab {
   virtual engine::DrawTarget& Target() = 0;
   // Once the Draw is done: row y of the picture, as its encoder takes it.
   virtual const std::uint8_t* Row(int y) = 0;
+  // The same into out; once Row has been called for the slab, on several
+  // threads at once.
+  virtual void CopyRow(int y, std::uint8_t* out) const = 0;
   bool Holds(int y) const { return y >= top_ && y < top_ + rows_; }
+  int End() const { return top_ + rows_; }
 
  private:
   int top_, rows_;
@@ -168,6 +172,9 @@ class CanvasSlab final : public Slab {
       : Slab(0, options.CanvasSize), canvas_(StartCanvas(options.CanvasSize, options.Frame)), target_(canvas_) {}
   engine::DrawTarget& Target() override { return target_; }
   const std::uint8_t* Row(int y) override { return canvas_.Row(y); }
+  void CopyRow(int y, std::uint8_t* out) const override {
+    std::copy_n(canvas_.Row(y), canvas_.Width(), out);
+  }
 
  private:
   rtl::Bitmap8 canvas_;
@@ -186,6 +193,7 @@ class MaskSlab final : public Slab {
     mask_.Row(y, row_.data());
     return row_.data();
   }
+  void CopyRow(int y, std::uint8_t* out) const override { mask_.Row(y, out); }
 
  private:
   rtl::LineMask mask_;
@@ -208,6 +216,7 @@ class CairoSlab final : public Slab {
     picture_.Row(y, row_.data());
     return row_.data();
   }
+  void CopyRow(int y, std::uint8_t* out) const override { picture_.Row(y, out); }
   bool Opaque() const { return picture_.Opaque(); }
 
  private:
@@ -224,6 +233,10 @@ class CairoSlab final : public Slab {
 // Where progress is shown, the Draw counts the segments on a pixel first, so
 // that every slab's pass has its percent.
 class SlabJob final : public PictureJob {
+  // Rows handed to the PNG encoder at a time, which deflates large pictures
+  // in colour in strips on threads: enough strips for every thread.
+  static constexpr int PngBatchRows = 1024;
+
  public:
   SlabJob(const RenderOptions& options, Redraw redraw, std::size_t slabBytes, RenderProgress* progress)
       : options_(options),
@@ -250,14 +263,21 @@ class SlabJob final : public PictureJob {
     rtl::PngRows png(size, size,
                      !smooth_ ? rtl::PngColors::Palette
                      : opaque ? rtl::PngColors::Rgb
-                              : rtl::PngColors::Rgba);
+                              : rtl::PngColors::Rgba,
+                     CairoThreads());
     int y = 0;
     bool ended = false;
     WritePieces(
         options_.Output,
         [&]() -> std::string_view {
           while (y < size) {
-            const std::string_view piece = png.Add(Row(y++));
+            Row(y);  // the slab that holds it drawn
+            const Slab& slab = *slab_;
+            const int rows = std::min({PngBatchRows, slab.End() - y, size - y});
+            const std::string_view piece =
+                png.AddRows(rows, [&slab](int row, std::uint8_t* out) { slab.CopyRow(row, out); });
+            y += rows;
+            if (progress_) progress_->StepTo(std::uint64_t(y - slabTop_));
             if (!piece.empty()) return piece;
           }
           if (ended) return {};

@@ -55,14 +55,11 @@ void CairoPicture::CopyRgba(std::vector<std::uint8_t>& rgba) {
 std::vector<std::uint8_t> CairoPicture::EncodePng() {
   Finish();
   PngRows png(width_, height_, opaque_ ? PngColors::Rgb : PngColors::Rgba);
-  std::vector<std::uint8_t> bytes, row(std::size_t(width_) * std::size_t(Channels()));
-  for (int y = 0; y < height_; ++y) {
-    Row(y, row.data());
-    const std::string_view piece = png.Add(row.data());
-    bytes.insert(bytes.end(), piece.begin(), piece.end());
-  }
-  const std::string_view piece = png.Finish();
-  bytes.insert(bytes.end(), piece.begin(), piece.end());
+  std::vector<std::uint8_t> bytes;
+  const std::string_view rows = png.AddRows(height_, [this](int y, std::uint8_t* out) { Row(y, out); });
+  bytes.insert(bytes.end(), rows.begin(), rows.end());
+  const std::string_view end = png.Finish();
+  bytes.insert(bytes.end(), end.begin(), end.end());
   return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/Errors.h"
+#include "runtime/StripDeflate.h"
 
 namespace rtl {
 
@@ -59,6 +60,17 @@ const png_color* PaletteColors() {
 
 constexpr std::uint64_t RunLengthPixels = std::uint64_t(4096) * 4096;
 
+// Above RunLengthPixels a picture in colour is deflated in strips on threads:
+// deflate was most of the writing, and the writing a third of a 16384²
+// antialiased picture on one thread.
+bool InStrips(int width, int height, PngColors colors) {
+  return colors != PngColors::Palette && std::uint64_t(width) * std::uint64_t(height) > RunLengthPixels;
+}
+// Rows of a strip: 400 KB at 16384 pixels of RGB, as a thread holds it and
+// its deflated bytes. Run-length matches reach back one pixel only, so a
+// strip costs the file no more than its own block headers.
+constexpr int StripRows = 8;
+
 // Each returns false when libpng reported an error (its text is in the output).
 bool WriteHeader(png_structp png, png_infop info, int width, int height, PngColors colors) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -73,7 +85,7 @@ bool WriteHeader(png_structp png, png_infop info, int width, int height, PngColo
     // on very large canvases.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
-  if (colors != PngColors::Palette && std::uint64_t(width) * std::uint64_t(height) > RunLengthPixels) {
+  if (InStrips(width, height, colors)) {
     // Lines on a plain ground: the left neighbour predicts a pixel well and
     // runs of zeros remain. Deflate takes seconds on pictures this large, and
     // so it is a third of libpng's default time (8192² antialiased: 0.7 s
@@ -98,12 +110,55 @@ bool WriteEnd(png_structp png, png_infop info) {
   return true;
 }
 
+bool WriteChunk(png_structp png, const char* name, std::string_view data) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>(name), reinterpret_cast<png_const_bytep>(data.data()),
+                  data.size());
+  return true;
+}
+
+// A row filtered with SUB, the filter libpng is told to take for these
+// pictures: each byte less the byte of the pixel before.
+void AppendSubFiltered(const std::uint8_t* row, std::size_t length, std::size_t channels,
+                       std::vector<std::uint8_t>& out) {
+  const std::size_t at = out.size();
+  out.resize(at + 1 + length);
+  std::uint8_t* filtered = out.data() + at;
+  *filtered++ = PNG_FILTER_VALUE_SUB;
+  std::memcpy(filtered, row, std::min(channels, length));
+  for (std::size_t i = channels; i < length; ++i) filtered[i] = std::uint8_t(row[i] - row[i - channels]);
+}
+
 }  // namespace
 
 struct PngRows::State {
   PngOutput Out;
   png_structp Png = nullptr;
   png_infop Info = nullptr;
+  std::size_t RowBytes = 0;
+  std::size_t Channels = 0;
+  std::size_t Threads = 1;
+  std::unique_ptr<StripDeflate> Strips;  // where the rows are deflated in strips
+  int NextRow = 0;
+
+  // The image data of rows NextRow .. NextRow + count, as one chunk.
+  void DeflateRows(int count, const RowSource& row) {
+    const int first = NextRow;
+    const std::size_t strips = std::size_t((count + StripRows - 1) / StripRows);
+    const std::string data = Strips->Add(
+        strips,
+        [&](std::size_t strip, std::vector<std::uint8_t>& bytes) {
+          std::vector<std::uint8_t> raw(RowBytes);
+          const int begin = first + int(strip) * StripRows, end = std::min(begin + StripRows, first + count);
+          for (int y = begin; y < end; ++y) {
+            row(y, raw.data());
+            AppendSubFiltered(raw.data(), RowBytes, Channels, bytes);
+          }
+        },
+        Threads);
+    NextRow += count;
+    if (!data.empty() && !WriteChunk(Png, "IDAT", data)) Fail();
+  }
 
   [[noreturn]] void Fail() const { throw Exception(std::string("PNG エラー: ") + Out.Error.data()); }
   // Hands out what was made and starts the next piece.
@@ -115,8 +170,13 @@ struct PngRows::State {
   std::string Piece;
 };
 
-PngRows::PngRows(int width, int height, PngColors colors) : state_(std::make_unique<State>()) {
+PngRows::PngRows(int width, int height, PngColors colors, std::size_t threads) : state_(std::make_unique<State>()) {
   State& s = *state_;
+  s.Channels = colors == PngColors::Palette ? 1 : colors == PngColors::Rgb ? 3 : 4;
+  s.RowBytes = std::size_t(std::max(width, 0)) * s.Channels;
+  s.Threads = std::max<std::size_t>(threads, 1);
+  // The level and strategy libpng is given for these pictures.
+  if (InStrips(width, height, colors)) s.Strips = std::make_unique<StripDeflate>(Z_DEFAULT_COMPRESSION, Z_RLE);
   s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.Out, OnPngError, OnPngWarning);
   if (s.Png) s.Info = png_create_info_struct(s.Png);
   if (!s.Png || !s.Info) {
@@ -133,13 +193,36 @@ PngRows::PngRows(int width, int height, PngColors colors) : state_(std::make_uni
 PngRows::~PngRows() { png_destroy_write_struct(&state_->Png, &state_->Info); }
 
 std::string_view PngRows::Add(const std::uint8_t* row) {
-  if (!WriteRow(state_->Png, row)) state_->Fail();
-  return state_->Take(state_->Piece);
+  State& s = *state_;
+  if (s.Strips) return AddRows(1, [&s, row](int, std::uint8_t* out) { std::memcpy(out, row, s.RowBytes); });
+  if (!WriteRow(s.Png, row)) s.Fail();
+  ++s.NextRow;
+  return s.Take(s.Piece);
+}
+
+std::string_view PngRows::AddRows(int count, const RowSource& row) {
+  State& s = *state_;
+  if (s.Strips) {
+    s.DeflateRows(count, row);
+  } else {
+    std::vector<std::uint8_t> out(s.RowBytes);
+    for (int i = 0; i < count; ++i) {
+      row(s.NextRow, out.data());
+      if (!WriteRow(s.Png, out.data())) s.Fail();
+      ++s.NextRow;
+    }
+  }
+  return s.Take(s.Piece);
 }
 
 std::string_view PngRows::Finish() {
-  if (!WriteEnd(state_->Png, state_->Info)) state_->Fail();
-  return state_->Take(state_->Piece);
+  State& s = *state_;
+  if (s.Strips) {
+    if (!WriteChunk(s.Png, "IDAT", s.Strips->Finish()) || !WriteChunk(s.Png, "IEND", {})) s.Fail();
+  } else if (!WriteEnd(s.Png, s.Info)) {
+    s.Fail();
+  }
+  return s.Take(s.Piece);
 }
 
 std::vector<std::uint8_t> EncodePng(const Bitmap8& bitmap) {

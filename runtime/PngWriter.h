@@ -3,7 +3,9 @@
 // picture row by row in pieces. Writes no files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,18 +23,25 @@ std::vector<std::uint8_t> EncodePng(const Bitmap8& bitmap);
 // and four bytes a pixel.
 enum class PngColors { Palette, Rgb, Rgba };
 
-// A PNG of width × height given one row at a time, top-down, so that no
-// picture needs to be held whole. Throws as EncodePng does, from every call.
+// A PNG of width × height given rows at a time, top-down, so that no picture
+// needs to be held whole. A large picture in colour is filtered and deflated
+// in strips of rows on threads threads. Throws as EncodePng does, from every
+// call, or what a row source throws.
 class PngRows {
  public:
-  PngRows(int width, int height, PngColors colors);
+  PngRows(int width, int height, PngColors colors, std::size_t threads = 1);
   ~PngRows();
   PngRows(const PngRows&) = delete;
   PngRows& operator=(const PngRows&) = delete;
 
   // The bytes made so far (the header too, at the first row), valid until
-  // the next call.
+  // the next call. In strips, the row is a strip of its own.
   std::string_view Add(const std::uint8_t* row);
+  // The next count rows, row(y, out) writing row y (from 0 at the top) into
+  // out; called on several threads at once for different rows. Returns as
+  // Add does. Strips end where the rows given at once end.
+  using RowSource = std::function<void(int, std::uint8_t*)>;
+  std::string_view AddRows(int count, const RowSource& row);
   // The last bytes, after the last row.
   std::string_view Finish();
 

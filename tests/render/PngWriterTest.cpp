@@ -109,3 +109,86 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngWriterEmpty,
                                          EmptyCase{0, 0, "PNG エラー: Invalid IHDR data"}));
 
 }  // namespace
+
+namespace {
+
+// Just above 4096² pixels: deflated in strips on threads.
+constexpr int StripSide = 4100;
+
+// Diagonal lines of changing shades on a ground of one colour per channel.
+std::uint8_t Sample(int x, int y, int channel) {
+  const int d = (x + 3 * y) % 97;
+  return d < 3 ? std::uint8_t(40 * channel + 50 * d + (x ^ y)) : std::uint8_t(255 - 9 * channel);
+}
+
+void SampleRow(int y, int channels, std::uint8_t* out) {
+  for (int x = 0; x < StripSide; ++x)
+    for (int c = 0; c < channels; ++c) out[x * channels + c] = Sample(x, y, c);
+}
+
+struct StripRowsCase {
+  rtl::PngColors Colors;
+  std::size_t Threads;
+  int Batch;  // rows given at once; 1: through Add
+};
+
+std::vector<std::uint8_t> EncodeSamples(const StripRowsCase& c) {
+  const int channels = c.Colors == rtl::PngColors::Rgb ? 3 : 4;
+  rtl::PngRows png(StripSide, StripSide, c.Colors, c.Threads);
+  std::vector<std::uint8_t> bytes, row(std::size_t(StripSide) * channels);
+  auto append = [&bytes](std::string_view piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); };
+  for (int y = 0; y < StripSide; y += c.Batch) {
+    const int rows = std::min(c.Batch, StripSide - y);
+    if (c.Batch == 1) {
+      SampleRow(y, channels, row.data());
+      append(png.Add(row.data()));
+    } else {
+      append(png.AddRows(rows, [channels](int at, std::uint8_t* out) { SampleRow(at, channels, out); }));
+    }
+  }
+  append(png.Finish());
+  return bytes;
+}
+
+class PngRowsInStrips : public testing::TestWithParam<StripRowsCase> {};
+
+TEST_P(PngRowsInStrips, DecodesToTheRowsGiven) {
+  const StripRowsCase c = GetParam();
+  const int channels = c.Colors == rtl::PngColors::Rgb ? 3 : 4;
+  const render_test::RgbaPicture png = render_test::DecodePngRgba(EncodeSamples(c));
+  ASSERT_EQ(png.Width, StripSide);
+  ASSERT_EQ(png.Height, StripSide);
+  for (int y = 0; y < StripSide; ++y) {
+    for (int x = 0; x < StripSide; ++x) {
+      const std::uint8_t* pixel = &png.Pixels[(std::size_t(y) * StripSide + x) * 4];
+      for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(int(pixel[k]), k < channels ? int(Sample(x, y, k)) : 255) << x << ", " << y << " channel " << k;
+    }
+  }
+}
+
+// A batch of 1000 rows ends strips mid-way; 4100 = 4 × 1000 + 100.
+INSTANTIATE_TEST_SUITE_P(Strips, PngRowsInStrips,
+                         testing::Values(StripRowsCase{rtl::PngColors::Rgb, 1, 1},
+                                         StripRowsCase{rtl::PngColors::Rgb, 5, 1000},
+                                         StripRowsCase{rtl::PngColors::Rgba, 3, 4100}));
+
+TEST(PngRowsInStrips, SameBytesOnAnyNumberOfThreads) {
+  EXPECT_EQ(EncodeSamples({rtl::PngColors::Rgb, 1, 333}), EncodeSamples({rtl::PngColors::Rgb, 7, 333}));
+}
+
+TEST(PngRowsInStrips, HandsOnWhatARowSourceThrows) {
+  rtl::PngRows png(StripSide, StripSide, rtl::PngColors::Rgb, 4);
+  auto row = [](int y, std::uint8_t* out) {
+    if (y == 700) throw rtl::Exception("row 700");
+    SampleRow(y, 3, out);
+  };
+  try {
+    png.AddRows(StripSide, row);
+    FAIL() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "row 700");
+  }
+}
+
+}  // namespace
