@@ -10,6 +10,8 @@ namespace engine {
 
 namespace {
 
+// Parts one request may go through in all before it gives up; what it finished stays.
+constexpr std::int64_t RequestBudget = std::int64_t(1) << 16;
 // Expansions of up to so many moves that cross a binade replay their tape for
 // the axis instead of looking up their parts. Bench row: "full Draw, depth 14, 1 thread".
 constexpr std::uint64_t MaxTapeWalk = 64;
@@ -44,12 +46,81 @@ const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t de
     off_ = true;
     return nullptr;
   }
-  bool computed = false;
-  const AxisEffect* effect = store_.Find(slot, letter, depth, id, axis, code, bit, computed);
-  computed_ += computed;
-  hits_ += !computed;
+  const AxisEffect* effect = store_.Known(key);  // most are there
+  if (effect != nullptr) {
+    ++hits_;
+  } else {
+    ++computed_;
+    budget_ = RequestBudget;
+    effect = Effect(slot, letter, depth, id, axis, code, bit);
+  }
   if (effect != nullptr) effects_.Put(key, effect);
   return effect;
+}
+
+const AxisEffect* AxisWalker::Effect(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                                     std::uint32_t code, unsigned bit) {
+  const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
+  if (const AxisEffect* const* known = effects_.Find(key)) return *known;
+  if (const AxisEffect* known = store_.Known(key)) return known;
+  AxisEffect effect;
+  if (!Compute(letter, depth, id, axis, code, bit, effect)) return nullptr;
+  return store_.Publish(key, effect);
+}
+
+bool AxisWalker::Compute(int letter, std::int32_t depth, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit,
+                         AxisEffect& effect) {
+  constexpr std::int64_t Escaped = AxisEffect::Escaped;
+  PartList list;
+  if (!PartsOf(letter, depth, id, list)) return false;
+  budget_ -= std::int64_t(list.Length) + 1;
+  if (budget_ < 0) return false;
+  const long double step = memo_.StepTable()[std::size_t(memo_.Depth() - depth + 1)];
+  const HeadingTable& headings = memo_.Headings();
+  const Part* parts = store_.PartData();
+  const std::size_t base = offsets_.size();
+  std::int64_t offset = 0, lo = 0, hi = 0, drawLo = Escaped, drawHi = -Escaped;
+  effect.Usable = false;
+  bool whole = true;  // false: it cannot be had now
+  for (std::uint32_t i = list.Offset; i < list.Offset + list.Length && whole; ++i) {
+    const Part part = parts[i];
+    const unsigned last = unsigned(bit + std::uint64_t(offset)) & 1;
+    switch (part.Kind) {
+      case ExpansionSummaries::PartChild: {
+        const AxisEffect* c =
+            Effect(memo_.Slot(part.Letter, depth - 1), part.Letter, depth - 1, part.Id, axis, code, last);
+        if (c == nullptr) whole = false;
+        else if (!c->Usable) return Unusable(base);  // the child leaves the binade from anywhere in it, so this does too
+        else {
+          lo = std::min(lo, offset + c->Lo), hi = std::max(hi, offset + c->Hi);
+          if (c->Draws()) drawLo = std::min(drawLo, offset + c->DrawLo), drawHi = std::max(drawHi, offset + c->DrawHi);
+          offset += c->Offset;
+        }
+        break;
+      }
+      case ExpansionSummaries::PartMove: {
+        const long double d = step * (axis == Axis::X ? headings.Sin(part.Id) : headings.Cos(part.Id));
+        std::int64_t increment;
+        if (!StepIncrement(d, code, last, increment)) return Unusable(base);
+        if (part.Draw) drawLo = std::min(drawLo, offset), drawHi = std::max(drawHi, offset);
+        offset += increment;
+        if (part.Draw) drawLo = std::min(drawLo, offset), drawHi = std::max(drawHi, offset);
+        lo = std::min(lo, offset), hi = std::max(hi, offset);
+        break;
+      }
+      case ExpansionSummaries::PartPush: offsets_.push_back(offset); break;
+      case ExpansionSummaries::PartPop:
+        offset = offsets_.back();
+        offsets_.pop_back();
+        break;
+    }
+    if (lo <= -Escaped || hi >= Escaped) return Unusable(base);
+  }
+  offsets_.resize(base);
+  if (!whole) return false;
+  effect = {offset, lo, hi, drawLo, drawHi, list.ExitId, true};
+  if (!effect.Draws()) effect.DrawLo = 1, effect.DrawHi = 0;
+  return true;
 }
 
 bool AxisWalker::Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,

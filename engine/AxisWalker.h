@@ -1,7 +1,8 @@
 // One thread's walks of one axis through whole expansions, and its caches in
 // front of the shared ExpansionSummaries: effects where they hold from the
-// walk's position, each part's effect as last met, tapes for small
-// expansions, moves one by one where nothing else applies. The 2-D walk of a
+// walk's position (computed here, outside any lock, where the store has
+// none), each part's effect as last met, tapes for small expansions, moves
+// one by one where nothing else applies. The 2-D walk of a
 // pass (FastWalk) decides where to use it.
 #pragma once
 
@@ -93,6 +94,18 @@ class AxisWalker {
   bool WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop);
   bool WalkTape(const Tape& tape, Axis axis, AxisWalk& walk);
   bool PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list);
+  // The effect as Find, without counting, from this walker's cache, the
+  // store, or computed here and published.
+  const AxisEffect* Effect(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
+                           std::uint32_t code, unsigned bit);
+  // The effect from the parts in the integer model. False when it cannot be had now.
+  bool Compute(int letter, std::int32_t depth, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit,
+               AxisEffect& effect);
+  // An effect found unusable: the walk leaves the binade. Drops the groups it opened.
+  bool Unusable(std::size_t base) {
+    offsets_.resize(base);
+    return true;
+  }
   std::int32_t TapeOf(int letter, std::int32_t depth, std::int32_t id);
 
   FastMemo& memo_;
@@ -112,6 +125,8 @@ class AxisWalker {
   bool off_ = false;
   std::vector<double> stack_;   // positions of the groups open in a tape
   std::vector<double> groups_;  // positions of the groups open in the parts walked
+  std::vector<std::int64_t> offsets_;  // offsets of the groups open in the parts computed
+  std::int64_t budget_ = 0;            // parts left for the request in progress
 };
 
 }  // namespace engine

@@ -27,6 +27,8 @@ enum class Axis : std::uint8_t { X = 0, Y = 1 };
 
 // Offsets are of the coordinate's magnitude, in units of the binade's last place.
 struct AxisEffect {
+  // Beyond this an offset can no longer stay inside any binade.
+  static constexpr std::int64_t Escaped = std::int64_t(1) << 53;
   std::int64_t Offset = 0;              // from the start to the end
   std::int64_t Lo = 0, Hi = 0;          // over every vertex, the start included
   std::int64_t DrawLo = 1, DrawHi = 0;  // over the ends of drawn segments; none when DrawLo > DrawHi
@@ -76,20 +78,40 @@ struct Binade {
 // last bit is the given one; false when the step may leave the binade.
 bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int64_t& increment);
 
-// Effects by key (slot, heading, axis, binade, last bit), open-addressed.
-// One thread adds at a time; others may find meanwhile without a lock (a key
-// being added may then be missed). Tables outgrown stay for those still in them.
-class EffectIndex {
+// Values by key (never 0), open-addressed: what one thread publishes for
+// all. One thread adds at a time; others may find meanwhile without a lock
+// (a key being added may then be missed). Tables outgrown stay for those
+// still in them; the values never move.
+template <typename T>
+class KeyIndex {
  public:
-  static std::uint64_t Key(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
-    return ((std::uint64_t(slot) << 28 | std::uint64_t(id)) << 14 | std::uint64_t(code) << 2 |
-            std::uint64_t(axis) << 1 | bit) +
-           1;  // never 0, which marks a free place
+  const T* Find(std::uint64_t key) const {
+    const Table* table = current_.load(std::memory_order_acquire);
+    if (table == nullptr) return nullptr;
+    for (std::size_t i = Mix(key) & table->Mask;; i = (i + 1) & table->Mask) {
+      const std::uint64_t found = table->Entries[i].Key.load(std::memory_order_acquire);
+      if (found == key) return table->Entries[i].Found.load(std::memory_order_relaxed);
+      if (found == 0) return nullptr;
+    }
   }
-  const AxisEffect* Find(std::uint64_t key) const;
-  void Add(std::uint64_t key, const AxisEffect* effect);
+  void Add(std::uint64_t key, const T* value) {
+    const Table* table = current_.load(std::memory_order_relaxed);
+    if (table == nullptr || 4 * (count_ + 1) > 3 * (table->Mask + 1)) {  // three quarters full at most
+      const std::size_t size = table == nullptr ? 1024 : 2 * (table->Mask + 1);
+      auto grown = std::make_unique<Table>(Table{size - 1, std::make_unique<Entry[]>(size)});
+      if (table != nullptr)
+        for (std::size_t i = 0; i <= table->Mask; ++i)
+          if (const std::uint64_t k = table->Entries[i].Key.load(std::memory_order_relaxed))
+            Place(*grown, k, table->Entries[i].Found.load(std::memory_order_relaxed));
+      table = grown.get();
+      tables_.push_back(std::move(grown));
+      current_.store(table, std::memory_order_release);
+    }
+    Place(*table, key, value);
+    ++count_;
+  }
   std::size_t Size() const { return count_; }
-  // Drops every effect; no thread may be finding meanwhile.
+  // Drops every value; no thread may be finding meanwhile.
   void Clear() {
     current_.store(nullptr);
     tables_.clear();
@@ -99,22 +121,43 @@ class EffectIndex {
  private:
   struct Entry {
     std::atomic<std::uint64_t> Key{0};
-    std::atomic<const AxisEffect*> Effect{nullptr};
+    std::atomic<const T*> Found{nullptr};
   };
   struct Table {
     std::size_t Mask;
     std::unique_ptr<Entry[]> Entries;
   };
-  static void Place(const Table& table, std::uint64_t key, const AxisEffect* effect);
+  static std::uint64_t Mix(std::uint64_t key) {
+    key ^= key >> 31;
+    key *= 0x9e3779b97f4a7c15ull;
+    return key ^ (key >> 29);
+  }
+  static void Place(const Table& table, std::uint64_t key, const T* value) {
+    std::size_t i = Mix(key) & table.Mask;
+    while (table.Entries[i].Key.load(std::memory_order_relaxed) != 0) i = (i + 1) & table.Mask;
+    table.Entries[i].Found.store(value, std::memory_order_relaxed);
+    table.Entries[i].Key.store(key, std::memory_order_release);  // the value is there before its key
+  }
   std::atomic<const Table*> current_{nullptr};
   std::vector<std::unique_ptr<Table>> tables_;
   std::size_t count_ = 0;
 };
 
+// Effects by key (slot, heading, axis, binade, last bit).
+class EffectIndex : public KeyIndex<AxisEffect> {
+ public:
+  static std::uint64_t Key(std::size_t slot, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit) {
+    return ((std::uint64_t(slot) << 28 | std::uint64_t(id)) << 14 | std::uint64_t(code) << 2 |
+            std::uint64_t(axis) << 1 | bit) +
+           1;  // never 0, which marks a free place
+  }
+};
+
 // The effects of one pass's expansions and the parts they are made of: the
-// store that the walks of every thread share. Its calls take the memo's lock
-// (which also guards the memo's own tables), so threads ask it only on a miss
-// of their own caches (AxisWalker). Walking is not done here.
+// store that the walks of every thread share. Effects are computed by each
+// thread's walker (AxisWalker) outside any lock and published here under a
+// short one, which also guards the memo's own tables; they are found without
+// it. Parts are built under it. Walking is not done here.
 class ExpansionSummaries {
  public:
   // Expansions of fewer moves are replayed rather than looked up.
@@ -140,23 +183,25 @@ class ExpansionSummaries {
 
   ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::size_t maxEntries);
 
-  // The effect of the expansion of letter at depth (its slot in the memo) from
-  // heading id, on one axis of the given binade and last bit; nullptr when it
-  // cannot be had (too costly, or the table full). computed: whether it was
-  // computed for this request.
-  const AxisEffect* Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
-                         std::uint32_t code, unsigned bit, bool& computed);
+  // The effect published under a key (EffectIndex::Key), or nullptr; without the lock.
+  const AxisEffect* Known(std::uint64_t key) const { return index_.Find(key); }
+  // Publishes an effect computed for a key: the one stored, which another
+  // thread may have published first; nullptr when the store is full.
+  const AxisEffect* Publish(std::uint64_t key, const AxisEffect& effect);
   // The parts of the expansion; false where they cannot be had (a turn
-  // overflows, or no room).
+  // overflows, or no room). Found without the lock where they were made.
   bool Parts(int letter, std::int32_t depth, std::int32_t id, PartList& list);
   // Parts never move once made: room for all of them is taken up front.
   const Part* PartData() const { return parts_.data(); }
-  // The memo's tape of the expansion, as FastMemo::TapeFor, under the lock.
+  // The memo's tape of the expansion, as FastMemo::TapeFor: found without
+  // the lock where it was asked for before, else recorded under it.
   std::int32_t TapeFor(int letter, std::int32_t depth, std::int32_t id);
   // Drops every effect and part, when the memo forgets its headings (no
   // other thread walks then).
   void Forget() {
     index_.Clear();
+    listIndex_.Clear();
+    tapeIndex_.Clear();
     blocks_.clear();
     parts_.clear();
     lists_.clear();
@@ -167,12 +212,6 @@ class ExpansionSummaries {
   static constexpr std::int32_t NoList = -1, NoParts = -2;
   const PartList* PartsFor(int letter, std::int32_t depth, std::int32_t id);
   bool BuildParts(int letter, std::int32_t depth, std::int32_t id, std::vector<Part>& parts, std::int32_t& exit);
-  const AxisEffect* Get(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
-                        std::uint32_t code, unsigned bit);
-  // The effect from the parts in the integer model. False when it cannot be had now.
-  bool Compute(int letter, std::int32_t depth, std::int32_t id, Axis axis, std::uint32_t code, unsigned bit,
-               AxisEffect& effect);
-  const AxisEffect* Insert(std::uint64_t key, const AxisEffect& effect);
 
   FastMemo& memo_;
   std::mutex& lock_;
@@ -181,9 +220,14 @@ class ExpansionSummaries {
   static constexpr int BlockBits = 10;
   std::vector<std::unique_ptr<AxisEffect[]>> blocks_;
   EffectIndex index_;
-  std::int64_t budget_ = 0;  // work left for the request in progress
   std::vector<Part> parts_;
-  std::vector<PartList> lists_;
+  std::vector<PartList> lists_;  // room for all taken up front: they never move
+  // What walks on any thread find without the lock (ExpansionKey): the
+  // parts of an expansion, and its tape; the none-values where none can be had.
+  KeyIndex<PartList> listIndex_;
+  KeyIndex<Tape> tapeIndex_;
+  const PartList noParts_{};
+  const Tape* const noTape_;
   std::vector<std::vector<std::int32_t>> listById_;  // by slot, then heading: index in lists_, or NoList / NoParts
 };
 

@@ -163,7 +163,7 @@ class FastWalk {
             if (does == DoesNothing) break;
             if (does == DoesTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings().Value(Id))) break;
             if (axes_ != nullptr && memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves &&
-                Summarized(slot, t.Letter, d))
+                !SplitsOff(slot) && Summarized(slot, t.Letter, d))
               break;
             if (memo_.Tapeable(slot)) {
               const std::int32_t tape = TapeFor(t.Letter, d);
@@ -356,6 +356,15 @@ class FastWalk {
       const DirectRaster& r = Raster;
       SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
     }
+  }
+
+  // Whether a pass in tasks walks into the expansion rather than passing over
+  // it: one large enough to hold a group that becomes a task of its own.
+  // Passed over, its walk (and, where it crosses a binade, the walks of
+  // each axis through it) would stay on this thread. Bench row: "full Draw,
+  // depth 14, all cores".
+  bool SplitsOff(std::size_t slot) const {
+    return Groups == Spawn::Enqueue && double(memo_.ExpansionMoves(slot)) >= fast_.Measured.SpawnMoves;
   }
 
   // Passing over whole expansions (WholeExpansions.h): where the effect of
