@@ -31,6 +31,20 @@ bool Apply(const AxisEffect* e, AxisWalk& walk) {
   return true;
 }
 
+// Adds an expansion's end, walked from walk.Value, to the walk.
+void Take(const AxisEnd& end, AxisWalk& walk) {
+  if (end.Drew) {
+    walk.DrawMin = walk.Drew ? std::min(walk.DrawMin, end.DrawMin) : end.DrawMin;
+    walk.DrawMax = walk.Drew ? std::max(walk.DrawMax, end.DrawMax) : end.DrawMax;
+    walk.Drew = true;
+  }
+  walk.Value = end.Value;
+  walk.ExitId = end.ExitId;
+}
+
+// Expansions of fewer moves are walked again rather than looked up by their start.
+constexpr std::uint64_t MinEndMoves = 8;
+
 }  // namespace
 
 const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
@@ -123,9 +137,36 @@ bool AxisWalker::Compute(int letter, std::int32_t depth, std::int32_t id, Axis a
   return true;
 }
 
+std::uint64_t AxisWalker::EndKey(int letter, std::int32_t depth, std::int32_t id, Axis axis) const {
+  return memo_.ExpansionKey(letter, depth, id) << 1 | std::uint64_t(axis);
+}
+
+bool AxisWalker::Known(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk) const {
+  AxisEnd end;
+  if (!ends_.Find(EndKey(letter, depth, id, axis), walk.Value, end)) return false;
+  Take(end, walk);
+  return true;
+}
+
 bool AxisWalker::Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect,
                       AxisWalk& walk, StopCheck& stop) {
   if (Apply(effect, walk)) return true;
+  if (memo_.ExpansionMoves(memo_.Slot(letter, depth)) < MinEndMoves)
+    return WalkWhole(letter, depth, id, axis, walk, stop);
+  const std::uint64_t key = EndKey(letter, depth, id, axis);
+  AxisEnd end;
+  if (!ends_.Find(key, walk.Value, end)) {
+    AxisWalk own{walk.Value};
+    if (!WalkWhole(letter, depth, id, axis, own, stop)) return false;
+    end = {own.Value, own.DrawMin, own.DrawMax, own.ExitId, own.Drew};
+    ends_.Put(key, walk.Value, end, std::uint16_t(depth));
+  }
+  Take(end, walk);
+  return true;
+}
+
+bool AxisWalker::WalkWhole(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk,
+                           StopCheck& stop) {
   const std::size_t slot = memo_.Slot(letter, depth);
   // Small expansions replay their tape; larger ones look at their parts.
   if (memo_.ExpansionMoves(slot) <= MaxTapeWalk && memo_.Tapeable(slot)) {

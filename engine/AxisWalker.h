@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/AxisEnds.h"
 #include "engine/ExpansionSummaries.h"
 #include "engine/StopCheck.h"
 
@@ -79,11 +80,16 @@ class AxisWalker {
   bool Walk(int letter, std::int32_t depth, std::int32_t id, Axis axis, const AxisEffect* effect, AxisWalk& walk,
             StopCheck& stop);
 
+  // Where a walk of that expansion from walk.Value ended before, if this
+  // walker still holds it: walk then stands at that end.
+  bool Known(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk) const;
+
   // Forgets what it met, when the memo forgets its headings.
   void Forget() {
     effects_.Clear();
     lists_.Clear();
     tapes_.Clear();
+    ends_.Clear();
     hits_ = computed_ = 0;
     off_ = false;
   }
@@ -91,6 +97,9 @@ class AxisWalker {
  private:
   using Part = ExpansionSummaries::Part;
   using PartList = ExpansionSummaries::PartList;
+  // The walk through the expansion, its tape or its parts, where no effect holds.
+  bool WalkWhole(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk, StopCheck& stop);
+  std::uint64_t EndKey(int letter, std::int32_t depth, std::int32_t id, Axis axis) const;
   bool WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop);
   bool WalkTape(const Tape& tape, Axis axis, AxisWalk& walk);
   bool PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list);
@@ -119,6 +128,7 @@ class AxisWalker {
   };
   TaggedCache<KnownList, 13> lists_;
   TaggedCache<std::int32_t, 13> tapes_;
+  AxisEnds ends_;
   // How the effects pay: a figure whose headings never repeat computes
   // effects it never uses again; then the walker stops asking.
   std::uint64_t hits_ = 0, computed_ = 0;

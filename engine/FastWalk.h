@@ -375,9 +375,16 @@ class FastWalk {
   // it, else walk holds only the start. effect: what was found, held or not.
   bool AxisEffectFrom(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
                       const AxisEffect*& effect);
-  // Whether the pixels an expansion may reach look set, judged from its
-  // effects though the walk leaves their binades: then its axes are worth walking.
-  bool LooksDone(const AxisEffect* ex, const AxisEffect* ey) const;
+  // Whether the axes of an expansion that leaves a binade are worth walking:
+  // the pixels it may reach look set, judged from its effects (or from where
+  // an axis's walk is held already), or nothing is known of an axis yet.
+  static constexpr std::uint64_t MaxBlindWalkMoves = 4096;
+  bool WorthWalking(std::uint64_t moves, bool hx, const AxisWalk& wx, const AxisEffect* ex, bool hy, const AxisWalk& wy,
+                    const AxisEffect* ey) const;
+  // Near where an axis's drawn ends lie: exactly where its walk is held, else
+  // the integer model's from the effect; false where neither is known.
+  bool DrawnNear(bool held, const AxisWalk& walk, const AxisEffect* e, double from, bool& draws, double& low,
+                 double& high) const;
   // Whether segments with ends in the given box, or in the pixel rectangle
   // c1 .. c2, r1 .. r2, can set no pixel that is not set already.
   bool NothingNew(double minX, double maxX, double minY, double maxY) const;

@@ -19,9 +19,9 @@ bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
   const bool hy = AxisEffectFrom(slot, letter, depth, Axis::Y, Y, wy, ey);
   if (!hx || !hy) {
     // Where an axis crosses a binade, that axis alone walks the expansion:
-    // measuring always; drawing where the pixels it may reach look set.
+    // measuring always; drawing where that is worth it.
     if constexpr (M != WalkMode::Measure) {
-      if (!LooksDone(ex, ey)) return false;
+      if (!WorthWalking(moves, hx, wx, ex, hy, wy, ey)) return false;
     }
     if (!hx && !axes_->Walk(letter, depth, Id, Axis::X, ex, wx, stop_)) return false;
     if (!hy && !axes_->Walk(letter, depth, Id, Axis::Y, ey, wy, stop_)) return false;
@@ -50,26 +50,46 @@ bool FastWalk<M>::AxisEffectFrom(std::size_t slot, int letter, std::int32_t dept
                                  AxisWalk& walk, const AxisEffect*& effect) {
   walk.Value = value;
   Binade b;
-  if (!Binade::Of(value, b)) return false;
-  const AxisEffect* e = axes_->Find(slot, letter, depth, Id, axis, b.Code, b.LastBit());
+  const AxisEffect* e =
+      Binade::Of(value, b) ? axes_->Find(slot, letter, depth, Id, axis, b.Code, b.LastBit()) : nullptr;
   effect = e;
-  if (e == nullptr || !e->Usable || !b.Holds(*e)) return false;
-  walk = {b.Value(b.Mantissa + e->Offset), b.Min(e->DrawLo, e->DrawHi), b.Max(e->DrawLo, e->DrawHi), e->Draws(),
-          e->ExitId};
+  if (e != nullptr && e->Usable && b.Holds(*e)) {
+    walk = {b.Value(b.Mantissa + e->Offset), b.Min(e->DrawLo, e->DrawHi), b.Max(e->DrawLo, e->DrawHi), e->Draws(),
+            e->ExitId};
+    return true;
+  }
+  // The walk leaves the binade, or starts at zero: where it ended before from this very value.
+  return axes_->Known(letter, depth, Id, axis, walk);
+}
+
+template <WalkMode M>
+bool FastWalk<M>::DrawnNear(bool held, const AxisWalk& walk, const AxisEffect* e, double from, bool& draws, double& low,
+                            double& high) const {
+  if (held) {
+    draws = walk.Drew, low = walk.DrawMin, high = walk.DrawMax;
+    return true;
+  }
+  Binade b;
+  if (e == nullptr || !e->Usable || !Binade::Of(from, b)) return false;
+  draws = e->Draws();
+  low = b.Near(e->DrawLo, e->DrawHi, false), high = b.Near(e->DrawLo, e->DrawHi, true);
   return true;
 }
 
 template <WalkMode M>
-bool FastWalk<M>::LooksDone(const AxisEffect* ex, const AxisEffect* ey) const {
-  if (ex == nullptr || ey == nullptr || !ex->Usable || !ey->Usable) return false;
-  if (!ex->Draws()) return true;
-  Binade bx, by;
-  Binade::Of(X, bx);
-  Binade::Of(Y, by);
-  // The integer model's ends, not the walk's, which may lie far off: their
-  // pixels are looked at only where they are near the canvas.
-  const double x1 = bx.Near(ex->DrawLo, ex->DrawHi, false), x2 = bx.Near(ex->DrawLo, ex->DrawHi, true);
-  const double y1 = by.Near(ey->DrawLo, ey->DrawHi, false), y2 = by.Near(ey->DrawLo, ey->DrawHi, true);
+bool FastWalk<M>::WorthWalking(std::uint64_t moves, bool hx, const AxisWalk& wx, const AxisEffect* ex, bool hy,
+                               const AxisWalk& wy, const AxisEffect* ey) const {
+  bool drawsX = false, drawsY = false;
+  double x1, x2, y1, y2;
+  // Nothing known of an axis (it starts at zero, or crosses a binade where
+  // this thread has not walked it): its walk tells, and later walks from the
+  // same values reuse it. Larger expansions seldom have all their pixels set
+  // and are gone into instead (bench row "plant-bush, full Draw").
+  if (!DrawnNear(hx, wx, ex, X, drawsX, x1, x2) || !DrawnNear(hy, wy, ey, Y, drawsY, y1, y2))
+    return moves <= MaxBlindWalkMoves;
+  if (!drawsX || !drawsY) return true;  // the same segments on both axes: none
+  // The integer model's ends, not the walk's, may lie far off: their pixels
+  // are looked at only where they are near the canvas.
   const DirectRaster& r = Raster;
   auto near = [](long double pixel) { return pixel > -0x1p30L && pixel < 0x1p30L; };
   if (!(near(r.Scale * (x1 - r.MinX) + r.Margin) && near(r.Scale * (x2 - r.MinX) + r.Margin) &&

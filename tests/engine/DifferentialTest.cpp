@@ -237,6 +237,9 @@ TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
       {"a", {sixteen}, 1, 0, 0x1.8p-52},                     // one and a half units
       {"aga", {"a=bbbb", "b=ff+fgf-ff"}, 3, 1e-9, 0x1p-17},  // nested expansions, both axes
       {"[a]+[a]-a", {"a=bfbgb", "b=f+f-ff[+f]f"}, 4, 0.3, 0x1p-20},
+      // branches hung from a trunk that stays on the start's line: their walks
+      // across the edge start again from the same values, or from one next to them
+      {"f", {"f=ff+[+f-f-f]-[-f+f+f]"}, 4, pi / 8, 0x1p-13},
   };
   for (const Walk& w : walks)
     for (const double edge : {0x1p-3, 1.0, 2.0, 0x1p5, 0x1p40})
@@ -280,6 +283,8 @@ TEST_P(ForcedPathTest, MatchesTheReference) {
       {"f", {"f=f+f+f+f"}, 8, 0, pi / 5, 1, 0, 0, 8},
       {"f", {"f=f+f+f[-f]+f"}, 7, 0.3, 0.4, 0.97, 0, 0, 9},
       {"f", {"f=f+f+f[-f]+f"}, 7, 0.3, 0.4, 0.97, 0.1, 0, 10},
+      // branches from a trunk on x = 0, crossing it and the binades near it
+      {"f", {"f=ff+[+f-f-f]-[-f+f+f]"}, 5, 0, pi / 8, 1, 0, 0, 11},
   };
   for (const System& s : systems) {
     engine::PassPath measured = engine::PassPath::Walker, drawn = engine::PassPath::Walker;

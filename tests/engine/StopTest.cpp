@@ -65,6 +65,10 @@ void PrintTo(const StopCase& c, std::ostream* out) { *out << c.Path; }
 
 // Four groups of 4^depth moves each: endless at depth 20, quick at depth 8.
 const char* const Groups = "[f]+[f]+[f]+[f]";
+// Branches on branches, whose pixels take long to draw, and which stay
+// endless at depth 20 where the straight lines above pass over their
+// whole expansions in an instant.
+const char* const Bush = "f=ff+[+f-f-f]-[-f+f+f]";
 
 class StopTest : public testing::TestWithParam<StopCase> {};
 
@@ -103,8 +107,8 @@ TEST_P(StopTest, EndsThePassWithTheSilentError) {
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, StopTest,
     testing::Values(StopCase{"WalkBeyondTheMemoDepth", "f", {"f=ff"}, 5000, 0, 1, 0, false, true},
-                    StopCase{"MeasuringTapes", Groups, {"f=ffff"}, 20, 0, 1, 0, false, true},
-                    StopCase{"MeasuringOnThreads", Groups, {"f=ffff"}, 20, 0, 0, 0, false, true},
+                    StopCase{"MeasuringTapes", Groups, {Bush}, 20, 0, 1, 0, false, true},
+                    StopCase{"MeasuringOnThreads", Groups, {Bush}, 20, 0, 0, 0, false, true},
                     StopCase{"NoisyMeasuringTapes", Groups, {"f=ffff"}, 20, 0.1, 1, 0, false, true},
                     StopCase{"NoisyMeasuringOnThreads", Groups, {"f=ffff"}, 20, 0.1, 0, 0, false, true},
                     StopCase{"DrawingWalkBeyondTheMemoDepth", "f", {"f=ff"}, 5000, 0, 1, 0, true, true},
@@ -139,6 +143,7 @@ TEST(StopTest, AFlagSetBeforeTheDrawEndsItBeforeAnyWork) {
 struct KeepCase {
   double Noise;
   int Depth;  // deep enough that the drawing pass outlasts the wait in every build
+  const char* Rule;
 };
 
 void PrintTo(const KeepCase& c, std::ostream* out) { *out << "noise " << c.Noise << ", depth " << c.Depth; }
@@ -151,7 +156,7 @@ TEST_P(StopKeepsDrawnTest, ThreadsOfAStoppedDrawingPassLeaveTheirPixels) {
   e.Stop = &flag;
   e.Threads = 4;
   e.Rules.Reset();
-  e.Rules.ApplyRuleLine("f=ffff");
+  e.Rules.ApplyRuleLine(GetParam().Rule);
   e.Settings = {rtl::clBlue, 0, 0.5, 1, GetParam().Noise, 0};
   e.Box.Reset();
   rtl::Bitmap8 canvas(400, 400);
@@ -172,6 +177,7 @@ TEST_P(StopKeepsDrawnTest, ThreadsOfAStoppedDrawingPassLeaveTheirPixels) {
   EXPECT_GT(drawn, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutNoise, StopKeepsDrawnTest, testing::Values(KeepCase{0, 12}, KeepCase{0.1, 11}));
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutNoise, StopKeepsDrawnTest,
+                         testing::Values(KeepCase{0, 9, Bush}, KeepCase{0.1, 11, "f=ffff"}));
 
 }  // namespace
