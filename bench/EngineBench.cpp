@@ -22,6 +22,7 @@
 #include "engine/Walker.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
+#include "runtime/LineMask.h"
 #include "runtime/Random.h"
 
 namespace {
@@ -156,6 +157,31 @@ DrawRun Draw(engine::DrawFields fields, unsigned threads = 0) {
   e.Settings.LineColor = engine::DefaultLineColor;
   rtl::Bitmap8 canvas(400, 400);
   engine::BitmapTarget target(canvas);
+  const auto start = Clock::now();
+  const engine::DrawStats stats = engine::RunDrawCommand(e, target, fields);
+  return {stats, Seconds(start)};
+}
+
+// A canvas of a bit a pixel, as the renderer draws on above 2048 x 2048, with
+// the figure scaled to it.
+class BitsTarget final : public engine::DrawTarget {
+ public:
+  explicit BitsTarget(int size) : mask_(size, size, true, engine::DefaultLineColor) {}
+  void SetPenColor(rtl::TColor) override {}
+  void Polyline(int x1, int y1, int x2, int y2) override { mask_.Polyline(x1, y1, x2, y2); }
+  void RepaintNow() override {}
+  engine::FitFrame Fit() const override { return {mask_.Width() * 380.0L / 400, mask_.Width() * 10.0L / 400}; }
+  engine::BitGrid DirectBits() override { return {mask_.Words(), mask_.Width(), mask_.Height(), mask_.WordsPerRow()}; }
+
+ private:
+  rtl::LineMask mask_;
+};
+
+DrawRun DrawOnBits(engine::DrawFields fields, int size, unsigned threads) {
+  engine::Engine e;
+  e.Threads = threads;
+  e.Settings.LineColor = engine::DefaultLineColor;
+  BitsTarget target(size);
   const auto start = Clock::now();
   const engine::DrawStats stats = engine::RunDrawCommand(e, target, fields);
   return {stats, Seconds(start)};
@@ -401,6 +427,21 @@ int main(int argc, char** argv) {
     const std::string name = std::string("plant-bush, full Draw, depth ") + (quick ? "8" : "10") +
                              (threads == 1 ? ", 1 thread" : ", all cores");
     Row(name.c_str(), run.Stats.Moves, run.Seconds, limitPerMove, 0, "");
+  }
+
+  // A curve without groups: its measuring pass runs in order on one thread.
+  engine::DrawFields hilbert = system("x", "x=+yf-xfx-fy+", "90", quick ? 10 : 12);
+  hilbert.Edit[6] = "y=-xf+yfy+fx-";
+  const DrawRun hilbertRun = Draw(hilbert, 1);
+  Row(quick ? "Hilbert curve, measuring pass, depth 10, 1 thread" : "Hilbert curve, measuring pass, depth 12, 1 thread",
+      hilbertRun.Stats.Moves, hilbertRun.Stats.MeasureSeconds, limitPerMove, 0, "");
+
+  // Above 2048 x 2048 the renderer's canvas holds a bit a pixel.
+  for (const unsigned threads : quick ? std::initializer_list<unsigned>{0u} : std::initializer_list<unsigned>{1u, 0u}) {
+    const DrawRun run = DrawOnBits(Fields(quick ? 10 : 12), 4096, threads);
+    const std::string name = std::string("canvas 4096 x 4096 (a bit a pixel), full Draw, depth ") +
+                             (quick ? "10" : "12") + (threads == 1 ? ", 1 thread" : ", all cores");
+    Row(name.c_str(), run.Stats.Moves, run.Seconds, limitPerMove, 0, threads == 1 ? "" : "<= 3.0");
   }
 
   // Noise on a figure without brackets: no group becomes a task, so threads

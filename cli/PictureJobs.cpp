@@ -54,7 +54,8 @@ class CanvasTarget final : public engine::BitmapTarget {
   bool direct_;
 };
 
-// The one-pixel lines of a canvas too large for a byte a pixel, through Polyline.
+// The one-pixel lines of a canvas too large for a byte a pixel: set by the
+// drawing pass itself where it can, else through Polyline.
 class MaskTarget final : public engine::DrawTarget {
  public:
   MaskTarget(rtl::LineMask& mask, RenderProgress* progress)
@@ -66,6 +67,7 @@ class MaskTarget final : public engine::DrawTarget {
   }
   void RepaintNow() override {}
   engine::FitFrame Fit() const override { return fit_; }
+  engine::BitGrid DirectBits() override { return {mask_.Words(), mask_.Width(), mask_.Height(), mask_.WordsPerRow()}; }
 
  private:
   engine::FitFrame fit_;

@@ -18,6 +18,14 @@ struct StampGrid {
   int Width = 0, Height = 0;
 };
 
+// A bit a pixel (bit x % 64 of word x / 64 of a row), set where Polyline
+// would set the pen colour; rows top-down, WordsPerRow words each.
+struct BitGrid {
+  std::uint64_t* Words = nullptr;
+  int Width = 0, Height = 0;
+  std::size_t WordsPerRow = 0;
+};
+
 // The square the measured box is fitted into: columns Margin .. Margin + Square,
 // rows the same, y mirrored about row Margin + Square.
 struct FitFrame {
@@ -37,6 +45,9 @@ class DrawTarget {
   // Instead of a bitmap: the first segment of the pass that set each pixel,
   // which the drawing pass of mode 0 without noise may then stamp directly.
   virtual StampGrid DirectStamps() { return {}; }
+  // Instead of a bitmap, on canvases too large for a byte a pixel: the bits
+  // the drawing pass of mode 0 may set directly.
+  virtual BitGrid DirectBits() { return {}; }
   virtual FitFrame Fit() const { return {}; }
   // A target that wants the fitted coordinates before rounding says so here and
   // receives them for every segment, before its Polyline.

@@ -148,11 +148,12 @@ StampGrid StampsFor(const Engine& engine, DrawTarget& target, const FastState& f
 DirectRaster DirectFit(const Engine& engine, DrawTarget& target, const FastState& fast, bool& direct) {
   rtl::Bitmap8* bitmap = target.DirectBitmap();
   const StampGrid stamps = StampsFor(engine, target, fast);
+  const BitGrid bits = bitmap || stamps.Stamps ? BitGrid{} : target.DirectBits();
   const FitBox& box = engine.Box;
   const double width = static_cast<double>(static_cast<long double>(box.MaxX) - box.MinX);
   const double height = static_cast<double>(static_cast<long double>(box.MaxY) - box.MinY);
   const double size = width > height ? width : height;
-  direct = (bitmap != nullptr || stamps.Stamps != nullptr) && engine.Settings.DrawMode != 1 &&
+  direct = (bitmap != nullptr || stamps.Stamps != nullptr || bits.Words != nullptr) && engine.Settings.DrawMode != 1 &&
            !target.WantsFittedPoints() && std::isfinite(width) && std::isfinite(height) && size != 0;
   DirectRaster fit{};
   if (!direct) return fit;
@@ -162,14 +163,20 @@ DirectRaster DirectFit(const Engine& engine, DrawTarget& target, const FastState
          box.MinY,
          frame.Margin,
          frame.Margin + frame.Square,
-         bitmap ? bitmap->Width() : stamps.Width,
-         bitmap ? bitmap->Height() : stamps.Height,
+         bitmap          ? bitmap->Width()
+         : stamps.Stamps ? stamps.Width
+                         : bits.Width,
+         bitmap          ? bitmap->Height()
+         : stamps.Stamps ? stamps.Height
+                         : bits.Height,
          bitmap && bitmap->Height() > 0 ? bitmap->Row(0) : nullptr,
          rtl::Bitmap8::NearestIndex(engine.Settings.LineColor),
          {},
          {},
-         stamps.Stamps};
-  if (fit.Pixels == nullptr && fit.Stamps == nullptr) fit.Width = fit.Height = 0;
+         stamps.Stamps,
+         bits.Words,
+         bits.WordsPerRow};
+  if (fit.Pixels == nullptr && fit.Stamps == nullptr && fit.Bits == nullptr) fit.Width = fit.Height = 0;
   // Pixel tables over the measured box, where the points of the pass lie
   // (all of them without noise); points outside take the formula.
   fit.Columns = PixelAxis(fit.Scale, box.MinX, fit.Margin, box.MinX, box.MaxX);
@@ -197,6 +204,7 @@ PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastState& fas
   facts.Checkpoints = fast.Measured.CheckpointsValid && fit.Width > 0 && chunks >= 2;
   facts.Cores = ThreadCount(engine);
   facts.MaskPixels = measureOnly ? 0 : std::size_t(fit.Width) * std::size_t(fit.Height);
+  facts.MaskBits = fit.Bits ? 1 : fit.Stamps ? 64 : 8;
   facts.Expansions = ExpansionSummaries::Serve(depth);
   facts.Stamps = StampsFor(engine, target, fast).Stamps != nullptr;
   facts.HeadingsRepeat = !fast.Memo.Headings().Full();

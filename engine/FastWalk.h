@@ -28,6 +28,7 @@
 #include "engine/WorkerPool.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
+#include "runtime/LineMask.h"
 
 namespace engine {
 
@@ -354,7 +355,9 @@ class FastWalk {
       StampLinePixels(r.Stamps, r.Width, r.Height, Segments - 1, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
     } else {
       const DirectRaster& r = Raster;
-      SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
+      if (r.Bits)
+        rtl::LineMask::SetLine(r.Bits, r.BitWords, r.Width, r.Height, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
+      else SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, r.Column(x1), r.Row(y1), r.Column(x2), r.Row(y2));
     }
   }
 
@@ -392,8 +395,11 @@ class FastWalk {
   static constexpr std::int64_t MaxCheckedPixels = 64 * 64;
   // Whether a pixel holds what this pass sets there: the colour, or a first
   // segment before the next one (a later one may come from another thread).
-  bool IsSet(std::size_t at) const {
+  bool IsSet(std::int32_t column, std::int32_t row) const {
+    const std::size_t at = std::size_t(row) * std::size_t(Raster.Width) + std::size_t(column);
     if constexpr (M == WalkMode::Stamp) return Raster.Stamps[at] < Segments;
+    else if (Raster.Bits)
+      return Raster.Bits[std::size_t(row) * Raster.BitWords + std::size_t(column) / 64] >> (column % 64) & 1;
     else return Raster.Pixels[at] == Raster.Value;
   }
   // Tiles of 8 x 8 pixels found set whole, which a pass never unsets.
@@ -430,7 +436,11 @@ class FastWalk {
   // through the target.
   void MeasureTape(const Tape& tape, int letter, std::int32_t depth);
   void DirectTape(const Tape& tape, int letter, std::int32_t depth);
+  template <typename Cell>
+  void DirectTapeOn(const Tape& tape, int letter, std::int32_t depth);
   void NoisyTape(const Tape& tape, int letter, std::int32_t depth);
+  template <typename Cell>
+  void NoisyTapeOn(const Tape& tape, int letter, std::int32_t depth);
   void DisplaceAhead(const Tape& tape);
   void CallbackTape(const Tape& tape);
 

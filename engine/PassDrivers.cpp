@@ -16,35 +16,66 @@ namespace engine {
 
 namespace {
 
-// Sets the pixels that any thread's mask has set, a row at a time so that a
-// stop is noticed on a large canvas too (stop null: merges to the end).
-// Stamp masks: each pixel keeps the lowest first segment of any thread.
-template <typename Cell>
-void MergeMasks(const std::atomic<bool>* stop, const std::vector<std::vector<Cell>>& masks, const DirectRaster& fit) {
-  const std::size_t width = std::size_t(fit.Width);
-  for (std::size_t row = 0; row < std::size_t(fit.Height); ++row) {
-    ThrowIfStopped(stop);
-    for (std::size_t i = row * width; i < (row + 1) * width; ++i) {
-      if constexpr (sizeof(Cell) == 1) {
-        std::uint8_t any = 0;
-        for (const auto& mask : masks) any |= mask[i];
-        if (any) fit.Pixels[i] = fit.Value;
+// Each drawing thread's own mask of the raster, held as the raster holds its
+// pixels: a byte each (1 where set), the first segment of each (the lowest
+// kept), or a bit each; put onto the raster once the threads are done.
+class ThreadMasks {
+ public:
+  ThreadMasks(const DirectRaster* fit, std::size_t threads) : fit_(fit) {
+    if (fit == nullptr) return;
+    const std::size_t pixels = std::size_t(fit->Width) * std::size_t(fit->Height);
+    if (fit->Bits) words_.assign(threads, std::vector<std::uint64_t>(fit->BitWords * std::size_t(fit->Height), 0));
+    else if (fit->Stamps) words_.assign(threads, std::vector<std::uint64_t>(pixels, UINT64_MAX));
+    else bytes_.assign(threads, std::vector<std::uint8_t>(pixels, 0));
+  }
+
+  // The raster of one thread: the same fit, on its own mask.
+  DirectRaster For(std::size_t thread) {
+    DirectRaster r = *fit_;
+    if (r.Bits) r.Bits = words_[thread].data();
+    else if (r.Stamps) r.Stamps = words_[thread].data();
+    else r.Pixels = bytes_[thread].data(), r.Value = 1;
+    return r;
+  }
+
+  // Sets on the raster what any mask holds, a row at a time so that a stop
+  // is noticed on a large canvas too (stop null: to the end).
+  void Merge(const std::atomic<bool>* stop) const {
+    const DirectRaster& fit = *fit_;
+    const std::size_t width = fit.Bits ? fit.BitWords : std::size_t(fit.Width);
+    for (std::size_t row = 0; row < std::size_t(fit.Height); ++row) {
+      ThrowIfStopped(stop);
+      const std::size_t from = row * width, to = from + width;
+      if (fit.Bits) {
+        for (const auto& mask : words_)
+          for (std::size_t i = from; i < to; ++i) fit.Bits[i] |= mask[i];
+      } else if (fit.Stamps) {
+        for (const auto& mask : words_)
+          for (std::size_t i = from; i < to; ++i) fit.Stamps[i] = std::min(fit.Stamps[i], mask[i]);
       } else {
-        for (const auto& mask : masks) fit.Stamps[i] = std::min(fit.Stamps[i], mask[i]);
+        for (std::size_t i = from; i < to; ++i) {
+          std::uint8_t any = 0;
+          for (const auto& mask : bytes_) any |= mask[i];
+          if (any) fit.Pixels[i] = fit.Value;
+        }
       }
     }
   }
-}
+  bool Drawing() const { return fit_ != nullptr; }
+
+ private:
+  const DirectRaster* fit_;
+  std::vector<std::vector<std::uint8_t>> bytes_;
+  std::vector<std::vector<std::uint64_t>> words_;  // first segments or bits
+};
 
 // After the threads of a stopped drawing pass have ended: the canvas keeps
 // what they drew, as a pass in order keeps its segments, then the silent error.
-template <typename Cell>
-void ThrowIfStoppedKeepingMasks(const Engine& engine, DrawTarget& target, const std::vector<std::vector<Cell>>& masks,
-                                const DirectRaster* fit) {
+void ThrowIfStoppedKeepingMasks(const Engine& engine, DrawTarget& target, const ThreadMasks& masks) {
   if (engine.Stop == nullptr || !engine.Stop->load(std::memory_order_relaxed)) return;
-  if (fit != nullptr) {
+  if (masks.Drawing()) {
     target.SetPenColor(engine.Settings.LineColor);
-    MergeMasks(nullptr, masks, *fit);
+    masks.Merge(nullptr);
   }
   throw rtl::EAbort();
 }
@@ -165,8 +196,7 @@ template <WalkMode M>
 bool TasksInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::int32_t depth, std::int32_t id,
                      const DirectRaster* fit, std::size_t threads, bool noisy, PassCounts& counts) {
   TaskQueue<TaskStart> queue;
-  const std::size_t pixels = fit ? std::size_t(fit->Width) * std::size_t(fit->Height) : 0;
-  std::vector<std::vector<std::uint8_t>> masks(threads, std::vector<std::uint8_t>(pixels, 0));
+  ThreadMasks masks(fit, threads);
   std::mutex resultLock;
   FitBox box = engine.Box;
   PassCounts sum;
@@ -177,11 +207,7 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::i
     WalkStart from = main ? PassStart(engine, fast.Memo, depth, id) : GroupStart(engine, start);
     from.Noisy = noisy;
     if (!noisy) from.Axes = &fast.AxisWalkerOf(thread);
-    if (fit) {
-      from.Raster = *fit;
-      from.Raster.Pixels = masks[thread].data();
-      from.Raster.Value = 1;
-    }
+    if (fit) from.Raster = masks.For(thread);
     from.Groups = Spawn::Enqueue;
     from.Queue = &queue;
     FastWalk<M> walk(engine, target, fast, false, true, std::move(from));
@@ -193,12 +219,12 @@ bool TasksInParallel(Engine& engine, DrawTarget& target, FastState& fast, std::i
     if (main) end = {{}, walk.X, walk.Y, walk.Id, walk.Random};
   };
   RunQueued(fast, queue, threads, failed, runTask);
-  ThrowIfStoppedKeepingMasks(engine, target, masks, fit);  // a stopped worker gives up like a failed one
+  ThrowIfStoppedKeepingMasks(engine, target, masks);  // a stopped worker gives up like a failed one
   if (failed) return false;
   if constexpr (M == WalkMode::Measure) engine.Box = box;
   if (fit) {
     if (sum.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-    MergeMasks(engine.Stop, masks, *fit);
+    masks.Merge(engine.Stop);
   }
   engine.Turtle = {end.X, end.Y, fast.Memo.Headings().Value(end.Id), fast.Memo.StepTable()[0]};
   if (noisy) engine.Random = end.Random;
@@ -222,7 +248,6 @@ namespace {
 template <WalkMode M>
 bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const DirectRaster& fit, std::size_t threads,
                     bool expansions, PassCounts& counts) {
-  using Cell = std::conditional_t<M == WalkMode::Stamp, std::uint64_t, std::uint8_t>;
   struct Chunk {
     const TaskRecord* Task;
     std::size_t Index;
@@ -230,8 +255,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const D
   std::vector<Chunk> chunks;
   for (const TaskRecord& task : fast.Measured.Tasks)
     for (std::size_t k = 0; k < task.Checkpoints.size(); ++k) chunks.push_back({&task, k});
-  const std::size_t pixels = std::size_t(fit.Width) * std::size_t(fit.Height);
-  std::vector<std::vector<Cell>> masks(threads, std::vector<Cell>(pixels, sizeof(Cell) == 1 ? 0 : UINT64_MAX));
+  ThreadMasks masks(&fit, threads);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   const Spawn groups = fast.Measured.Spawned ? Spawn::Skip : Spawn::Walk;
@@ -250,10 +274,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const D
         const Checkpoint& from = task.Checkpoints[k];
         WalkStart start = CheckpointStart(from, final ? UINT64_MAX : task.Checkpoints[k + 1].Moves);
         start.Groups = groups;
-        start.Raster = fit;
-        if constexpr (M == WalkMode::Stamp) start.Raster.Stamps = masks[thread].data();
-        else start.Raster.Pixels = masks[thread].data();
-        start.Raster.Value = 1;
+        start.Raster = masks.For(thread);
         if (expansions) start.Axes = &fast.AxisWalkerOf(thread);
         FastWalk<M> walk(engine, target, fast, false, expansions, std::move(start));
         const Outcome outcome = walk.Run();
@@ -266,7 +287,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const D
     }
   };
   RunShares(fast, threads, work);
-  ThrowIfStoppedKeepingMasks(engine, target, masks, &fit);  // a stopped worker gives up like a failed one
+  ThrowIfStoppedKeepingMasks(engine, target, masks);  // a stopped worker gives up like a failed one
   if (failed) return false;
   counts = {};
   for (const TaskRecord& task : fast.Measured.Tasks) {
@@ -274,7 +295,7 @@ bool DrawInParallel(Engine& engine, DrawTarget& target, FastState& fast, const D
     counts.Segments += task.Segments;
   }
   if (counts.Segments > 0) target.SetPenColor(engine.Settings.LineColor);
-  MergeMasks(engine.Stop, masks, fit);
+  masks.Merge(engine.Stop);
   engine.Turtle = {last.X, last.Y, fast.Memo.Headings().Value(last.Id), fast.Memo.StepTable()[0]};
   engine.Random.Skip(2 * counts.Moves);
   return true;

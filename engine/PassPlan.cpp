@@ -26,14 +26,24 @@ constexpr std::uint64_t MinExpansionMoves = std::uint64_t(1) << 24;
 // 1.04 s).
 constexpr std::uint64_t MinMeasureExpansionMovesInOrder = std::uint64_t(1) << 16;
 
+// The masks of the threads drawing directly, together: room for a byte a
+// pixel at 2048 x 2048 on 15 cores (60 MB), and for 3 masks of a bit a pixel
+// at 16384 x 16384 (32 MB each).
+constexpr std::uint64_t MaxMaskBytes = std::uint64_t(1) << 27;
+
 std::size_t ThreadsPaid(const PassFacts& f) {
   const std::uint64_t least = f.Noisy         ? MinNoisyThreadMoves
                               : f.MeasureOnly ? MinMeasureThreadMoves
                                               : MinDrawThreadMoves;
   if (f.Moves < least || f.Cores < 2) return 1;
-  // Each thread's mask is merged at the end: no more of them than about one move a pixel pays for.
   if (f.MeasureOnly || f.MaskPixels == 0) return f.Cores;
-  return std::size_t(std::min<std::uint64_t>(f.Cores, std::max<std::uint64_t>(2, f.Moves / f.MaskPixels)));
+  // Each thread's mask is merged at the end: no more of them than about one
+  // move a pixel pays for (a word of bits merges 64 pixels at once) ...
+  const std::uint64_t merged = f.MaskBits == 1 ? (f.MaskPixels + 63) / 64 : f.MaskPixels;
+  const std::uint64_t paid = std::max<std::uint64_t>(2, f.Moves / merged);
+  // ... and no more than fit in memory beside the canvas.
+  const std::uint64_t room = std::max<std::uint64_t>(1, MaxMaskBytes / (f.MaskPixels * f.MaskBits / 8 + 1));
+  return std::size_t(std::min<std::uint64_t>({f.Cores, paid, room}));
 }
 
 PassPath Preferred(const PassFacts& f, std::size_t threads, bool expansions) {

@@ -29,23 +29,30 @@ namespace engine {
 // is known, and moves it to the end pixel. Local copies of the raster: the
 // pixel stores may alias anything reached through the walk.
 // Cell uint8_t: the pen colour's byte; uint64_t: Value is the index of the
-// segment, kept where lower.
+// segment, kept where lower; PixelBit: a bit a pixel in 64-bit words.
+struct PixelBit {};
+
 template <typename Cell>
 struct TapePen {
+  static constexpr bool Bits = std::is_same_v<Cell, PixelBit>;
+  using Store = std::conditional_t<Bits, std::uint64_t, Cell>;
   PixelLookup Columns, Rows;
-  Cell* Pixels;
+  Store* Pixels;
   int Width, Height;
-  Cell Value;
+  std::size_t Words = 0;  // of a row of bits
+  Store Value = 0;
   std::int32_t Column = 0, Row = 0;
 
   explicit TapePen(const DirectRaster& r)
       : Columns(r.Columns.Lookup()), Rows(r.Rows.Lookup()), Width(r.Width), Height(r.Height) {
-    if constexpr (sizeof(Cell) == 1) {
+    if constexpr (Bits) {
+      Pixels = r.Bits;
+      Words = r.BitWords;
+    } else if constexpr (sizeof(Cell) == 1) {
       Pixels = r.Pixels;
       Value = r.Value;
     } else {
       Pixels = r.Stamps;
-      Value = 0;
     }
   }
   [[gnu::always_inline]] void Start(Point from) {
@@ -60,9 +67,13 @@ struct TapePen {
     const std::int32_t dc = c2 - Column, dr = r2 - Row;
     if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(Column) < unsigned(Width) &&
         unsigned(Row) < unsigned(Height)) {
-      Cell& pixel = Pixels[std::size_t(Row) * std::size_t(Width) + std::size_t(Column)];
-      if constexpr (sizeof(Cell) == 1) pixel = (dc | dr) != 0 ? Value : pixel;
-      else pixel = (dc | dr) != 0 ? std::min(pixel, Value) : pixel;
+      if constexpr (Bits) {
+        Pixels[std::size_t(Row) * Words + std::size_t(Column) / 64] |= std::uint64_t((dc | dr) != 0) << (Column % 64);
+      } else {
+        Cell& pixel = Pixels[std::size_t(Row) * std::size_t(Width) + std::size_t(Column)];
+        if constexpr (sizeof(Cell) == 1) pixel = (dc | dr) != 0 ? Value : pixel;
+        else pixel = (dc | dr) != 0 ? std::min(pixel, Value) : pixel;
+      }
     } else {
       Line(c2, r2);
     }
@@ -71,7 +82,8 @@ struct TapePen {
   }
   // Any longer line, as Polyline draws it.
   void Line(std::int32_t c2, std::int32_t r2) const {
-    if constexpr (sizeof(Cell) == 1) SetLinePixels(Pixels, Width, Height, Value, Column, Row, c2, r2);
+    if constexpr (Bits) rtl::LineMask::SetLine(Pixels, Words, Width, Height, Column, Row, c2, r2);
+    else if constexpr (sizeof(Cell) == 1) SetLinePixels(Pixels, Width, Height, Value, Column, Row, c2, r2);
     else StampLinePixels(Pixels, Width, Height, Value, Column, Row, c2, r2);
   }
 };
@@ -116,13 +128,23 @@ void FastWalk<M>::MeasureTape(const Tape& tape, int letter, std::int32_t depth) 
   EndTape(tape, {*px, *py});
 }
 
-// The drawing loop of mode 0. Bench row: "full Draw (both passes, raster), depth 10, 1 thread".
+// Bytes, first segments or bits: the loop for what the raster holds, chosen once a tape.
 template <WalkMode M>
 void FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
+  if constexpr (M == WalkMode::Stamp) DirectTapeOn<std::uint64_t>(tape, letter, depth);
+  else if (Raster.Bits) DirectTapeOn<PixelBit>(tape, letter, depth);
+  else DirectTapeOn<std::uint8_t>(tape, letter, depth);
+}
+
+// The drawing loop of mode 0. Bench rows: "full Draw (both passes, raster), depth 10, 1 thread",
+// "canvas 4096 x 4096 (a bit a pixel), full Draw, depth 12".
+template <WalkMode M>
+template <typename Cell>
+void FastWalk<M>::DirectTapeOn(const Tape& tape, int letter, std::int32_t depth) {
   const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
   const std::uint32_t* const end = op + tape.PackedLength;
   const Step* steps = memo_.Steps().data();
-  TapePen<std::conditional_t<M == WalkMode::Stamp, std::uint64_t, std::uint8_t>> pen(Raster);
+  TapePen<Cell> pen(Raster);
   [[maybe_unused]] std::uint64_t index = Segments;  // of the next drawn move, stamping
   double* px = xs_.data();
   double* py = ys_.data();
@@ -193,11 +215,18 @@ void FastWalk<M>::DisplaceAhead(const Tape& tape) {
   });
 }
 
+template <WalkMode M>
+void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
+  if (Raster.Bits) NoisyTapeOn<PixelBit>(tape, letter, depth);
+  else NoisyTapeOn<std::uint8_t>(tape, letter, depth);
+}
+
 // A tape with noise: each move's sines from its heading, in order. Measuring,
 // the box; drawing, the pixels as DirectTape sets them. Bench row: "Noise 0.1,
 // one pass, depth 10, 1 thread".
 template <WalkMode M>
-void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
+template <typename Cell>
+void FastWalk<M>::NoisyTapeOn(const Tape& tape, int letter, std::int32_t depth) {
   const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
   const std::uint32_t* const end = op + tape.PackedLength;
   const Step* steps = memo_.Steps().data();
@@ -209,7 +238,7 @@ void FastWalk<M>::NoisyTape(const Tape& tape, int letter, std::int32_t depth) {
   if (ahead) DisplaceAhead(tape);
   std::size_t move = 0;
   double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
-  TapePen<std::uint8_t> pen(Raster);
+  TapePen<Cell> pen(Raster);
   double* px = xs_.data();
   double* py = ys_.data();
   *px = X;

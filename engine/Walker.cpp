@@ -7,6 +7,7 @@
 #include "engine/Plot.h"
 #include "engine/TurtleMath.h"
 #include "runtime/Errors.h"
+#include "runtime/LineMask.h"
 
 namespace engine {
 
@@ -171,6 +172,7 @@ void Walker::Draw(double newX, double newY) {
   }
   if (r.Stamps != nullptr)
     StampLinePixels(r.Stamps, r.Width, r.Height, firstSegment_ + counts_.Segments - 1, c1, r1, c2, r2);
+  else if (r.Bits != nullptr) rtl::LineMask::SetLine(r.Bits, r.BitWords, r.Width, r.Height, c1, r1, c2, r2);
   else SetLinePixels(r.Pixels, r.Width, r.Height, r.Value, c1, r1, c2, r2);
 }
 

@@ -29,6 +29,8 @@ struct DirectRaster {
   // The same pixels as the formulas above: Columns(x), Rows(-y).
   PixelAxis Columns, Rows;
   std::uint64_t* Stamps = nullptr;  // instead of Pixels: the first segment of each
+  std::uint64_t* Bits = nullptr;    // instead of Pixels: a bit each, as BitGrid holds them
+  std::size_t BitWords = 0;         // of a row of Bits
   std::int32_t Column(double x) const { return Columns(x); }
   std::int32_t Row(double y) const { return Rows(-y); }
 };

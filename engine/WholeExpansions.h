@@ -124,7 +124,7 @@ bool FastWalk<M>::NothingNew(std::int32_t c1, std::int32_t c2, std::int32_t r1, 
       bool whole = true;
       for (std::int32_t row = top; row <= bottom; ++row)
         for (std::int32_t column = left; column <= right; ++column) {
-          const bool set = IsSet(std::size_t(row) * std::size_t(r.Width) + std::size_t(column));
+          const bool set = IsSet(column, row);
           if (!set && row >= r1 && row <= r2 && column >= c1 && column <= c2) return false;
           whole = whole && set;
         }

@@ -15,10 +15,13 @@ LineMask::LineMask(int width, int height, bool frame, TColor lineColor)
       bits_(wordsPerRow_ * std::size_t(height)) {}
 
 void LineMask::Polyline(int x1, int y1, int x2, int y2) {
-  std::uint64_t* bits = bits_.data();
-  const std::size_t words = wordsPerRow_;
-  Bitmap8::RasterLine(width_, height_, x1, y1, x2, y2, [bits, words](int x, int y) {
-    bits[std::size_t(y) * words + std::size_t(x) / 64] |= std::uint64_t(1) << (x % 64);
+  SetLine(bits_.data(), wordsPerRow_, width_, height_, x1, y1, x2, y2);
+}
+
+void LineMask::SetLine(std::uint64_t* bits, std::size_t wordsPerRow, int width, int height, int x1, int y1, int x2,
+                       int y2) {
+  Bitmap8::RasterLine(width, height, x1, y1, x2, y2, [bits, wordsPerRow](int x, int y) {
+    bits[std::size_t(y) * wordsPerRow + std::size_t(x) / 64] |= std::uint64_t(1) << (x % 64);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -16,6 +17,7 @@
 #include "engine/PassPlan.h"
 #include "runtime/Bitmap8.h"
 #include "runtime/Errors.h"
+#include "runtime/LineMask.h"
 
 namespace {
 
@@ -48,7 +50,27 @@ struct Outcome {
   std::optional<std::string> Error;
 };
 
-Outcome RunSystem(const System& s, const enginetest::Interpreter& run) {
+// The canvas the engine draws on: a byte a pixel, or a bit a pixel (as on
+// canvases too large for a byte), which the drawing pass may set itself.
+enum class Canvas { Bytes, Bits };
+
+class BitsTarget final : public engine::DrawTarget {
+ public:
+  void SetPenColor(rtl::TColor) override {}
+  void Polyline(int x1, int y1, int x2, int y2) override { mask_.Polyline(x1, y1, x2, y2); }
+  void RepaintNow() override {}
+  engine::BitGrid DirectBits() override { return {mask_.Words(), mask_.Width(), mask_.Height(), mask_.WordsPerRow()}; }
+  std::vector<std::uint8_t> Pixels() const {
+    std::vector<std::uint8_t> pixels(std::size_t(400) * 400);
+    for (int y = 0; y < 400; ++y) mask_.Row(y, pixels.data() + std::size_t(y) * 400);
+    return pixels;
+  }
+
+ private:
+  rtl::LineMask mask_{400, 400, false, rtl::clBlue};
+};
+
+Outcome RunSystem(const System& s, const enginetest::Interpreter& run, Canvas kind = Canvas::Bytes) {
   engine::Engine e;
   e.Threads = s.Threads;
   e.Rules.Reset();
@@ -57,7 +79,9 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run) {
   e.Random.Seed(s.Seed);
   e.Box.Reset();
   rtl::Bitmap8 canvas(400, 400);
-  engine::BitmapTarget target(canvas);
+  engine::BitmapTarget bytes(canvas);
+  BitsTarget bits;
+  engine::DrawTarget& target = kind == Canvas::Bits ? static_cast<engine::DrawTarget&>(bits) : bytes;
   Outcome out;
   try {
     e.Turtle = {s.StartX, s.StartY, s.StartAngle, 1.0};
@@ -70,7 +94,9 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run) {
   out.Box = e.Box;
   out.Turtle = e.Turtle;
   out.RandomState = e.Random.State();
-  for (int y = 0; y < 400; ++y) out.Pixels.insert(out.Pixels.end(), canvas.Row(y), canvas.Row(y) + 400);
+  if (kind == Canvas::Bits) out.Pixels = bits.Pixels();
+  else
+    for (int y = 0; y < 400; ++y) out.Pixels.insert(out.Pixels.end(), canvas.Row(y), canvas.Row(y) + 400);
   return out;
 }
 
@@ -120,8 +146,9 @@ System RandomSystem(std::mt19937& rng) {
   return s;
 }
 
-void ExpectSame(const System& s, const enginetest::Interpreter& engineRun = enginetest::RunEngine) {
-  const Outcome fast = RunSystem(s, engineRun);
+void ExpectSame(const System& s, const enginetest::Interpreter& engineRun = enginetest::RunEngine,
+                Canvas canvas = Canvas::Bytes) {
+  const Outcome fast = RunSystem(s, engineRun, canvas);
   const Outcome plain = RunSystem(s, enginetest::RunReference);
   SCOPED_TRACE(Describe(s));
   EXPECT_EQ(fast.Error, plain.Error);
@@ -263,11 +290,12 @@ TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
           }
 }
 
-// Every path of the pass plan, forced where it fits, against the reference.
-class ForcedPathTest : public testing::TestWithParam<engine::PassPath> {};
+// Every path of the pass plan, forced where it fits, against the reference,
+// drawing on a byte or a bit a pixel.
+class ForcedPathTest : public testing::TestWithParam<std::tuple<engine::PassPath, Canvas>> {};
 
 TEST_P(ForcedPathTest, MatchesTheReference) {
-  const engine::PassPath wanted = GetParam();
+  const auto [wanted, canvas] = GetParam();
   const double pi = 3.14159265358979323846;
   const System systems[] = {
       {"[x]++[x]++[x]++[x]++[x]", defaults, 6, pi / 2, pi / 5, 1, 0, 0, 1},
@@ -294,7 +322,7 @@ TEST_P(ForcedPathTest, MatchesTheReference) {
       (measureOnly ? measured : drawn) = counts.Path;
       return counts;
     };
-    ExpectSame(s, forced);
+    ExpectSame(s, forced, canvas);
     // The first system fits every path without noise, the second every path with it.
     const bool noisyPath = wanted == engine::PassPath::NoisyThreads || wanted == engine::PassPath::NoisyTapes;
     if (&s == &systems[noisyPath ? 1 : 0]) {
@@ -305,10 +333,16 @@ TEST_P(ForcedPathTest, MatchesTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, ForcedPathTest,
-    testing::Values(engine::PassPath::Walker, engine::PassPath::NoisyThreads, engine::PassPath::NoisyTapes,
-                    engine::PassPath::ExpansionTasks, engine::PassPath::MeasureThreads, engine::PassPath::MeasureTapes,
-                    engine::PassPath::CallbackTapes, engine::PassPath::DrawThreads, engine::PassPath::DrawTapes),
-    [](const testing::TestParamInfo<engine::PassPath>& info) { return std::string(engine::PathName(info.param)); });
+    testing::Combine(testing::Values(engine::PassPath::Walker, engine::PassPath::NoisyThreads,
+                                     engine::PassPath::NoisyTapes, engine::PassPath::ExpansionTasks,
+                                     engine::PassPath::MeasureThreads, engine::PassPath::MeasureTapes,
+                                     engine::PassPath::CallbackTapes, engine::PassPath::DrawThreads,
+                                     engine::PassPath::DrawTapes),
+                     testing::Values(Canvas::Bytes, Canvas::Bits)),
+    [](const auto& info) {
+      return std::string(engine::PathName(std::get<0>(info.param))) +
+             (std::get<1>(info.param) == Canvas::Bits ? "OnBits" : "");
+    });
 
 TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {
   const double pi = 3.14159265358979323846;

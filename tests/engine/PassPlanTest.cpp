@@ -104,6 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"StampsDrawInOrderWithoutCheckpoints",
                  With(Drawing(Depth12, 15), [](auto& f) { f.Stamps = true, f.Checkpoints = false; }),
                  PassPath::DrawTapes, 1, true},
+        // a bit a pixel: masks cheap to merge, but as many as fit in memory beside the canvas
+        PlanCase{"BitsDrawing4096",
+                 With(Drawing(Depth12, 15), [](auto& f) { f.MaskPixels = 4096 * 4096, f.MaskBits = 1; }),
+                 PassPath::ExpansionTasks, 15, true},
+        PlanCase{"BitsDrawing16384",
+                 With(Drawing(Depth12, 15), [](auto& f) { f.MaskPixels = 16384 * 16384, f.MaskBits = 1; }),
+                 PassPath::ExpansionTasks, 3, true},
+        PlanCase{"BitsDrawing16384Depth8",
+                 With(Drawing(Depth8, 15), [](auto& f) { f.MaskPixels = 16384 * 16384, f.MaskBits = 1; }),
+                 PassPath::DrawThreads, 2, false},
         // each segment through the target (mode 1)
         PlanCase{"Callback", With(Drawing(Depth10, 15), [](auto& f) { f.Direct = false; }), PassPath::CallbackTapes, 1,
                  false},
