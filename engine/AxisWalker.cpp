@@ -48,12 +48,13 @@ constexpr std::uint64_t MinEndMoves = 8;
 }  // namespace
 
 const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
-                                   std::uint32_t code, unsigned bit) {
+                                   std::uint32_t code, unsigned bit, AxisEffect& held) {
   if (off_) return nullptr;
   const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
-  if (const AxisEffect* const* known = effects_.Find(key)) {
+  if (const AxisEffect* known = effects_.Find(key)) {
     ++hits_;
-    return *known;
+    held = *known;
+    return &held;
   }
   // Most of what is computed must come back, or the effects only cost.
   if (computed_ >= 4096 && hits_ < computed_) {
@@ -68,14 +69,15 @@ const AxisEffect* AxisWalker::Find(std::size_t slot, int letter, std::int32_t de
     budget_ = RequestBudget;
     effect = Effect(slot, letter, depth, id, axis, code, bit);
   }
-  if (effect != nullptr) effects_.Put(key, effect);
-  return effect;
+  if (effect == nullptr) return nullptr;
+  effects_.Put(key, *effect);
+  held = *effect;
+  return &held;
 }
 
 const AxisEffect* AxisWalker::Effect(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
                                      std::uint32_t code, unsigned bit) {
   const std::uint64_t key = EffectIndex::Key(slot, id, axis, code, bit);
-  if (const AxisEffect* const* known = effects_.Find(key)) return *known;
   if (const AxisEffect* known = store_.Known(key)) return known;
   AxisEffect effect;
   if (!Compute(letter, depth, id, axis, code, bit, effect)) return nullptr;
@@ -189,9 +191,10 @@ bool AxisWalker::WalkParts(const PartList& list, std::int32_t depth, Axis axis, 
       case ExpansionSummaries::PartChild: {
         const std::size_t child = memo_.Slot(part.Letter, depth - 1);
         const AxisEffect* effect = nullptr;
+        AxisEffect held;
         Binade b;
         if (memo_.ExpansionMoves(child) >= ExpansionSummaries::MinMoves && Binade::Of(walk.Value, b))
-          effect = Find(child, part.Letter, depth - 1, part.Id, axis, b.Code, b.LastBit());
+          effect = Find(child, part.Letter, depth - 1, part.Id, axis, b.Code, b.LastBit(), held);
         if (!Walk(part.Letter, depth - 1, part.Id, axis, effect, walk, stop)) {
           groups_.resize(base);
           return false;

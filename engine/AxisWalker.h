@@ -29,38 +29,41 @@ struct AxisWalk {
 };
 
 // A cache in front of a larger table: one place per hash of the key, the
-// last value put there kept with its key (0: none). It starts small and
-// grows, up to 2^MaxBits places, when misses show it is too small.
+// last value put there kept with its key (0: none), side by side so that a
+// look costs one cache line. It starts small and grows, up to 2^MaxBits
+// places, when misses show it is too small.
 template <typename Value, int MaxBits>
 class TaggedCache {
  public:
   const Value* Find(std::uint64_t key) {
     const std::size_t i = Place(key);
-    if (i < keys_.size() && keys_[i] == key) return &values_[i];
-    if (++misses_ > 4 * keys_.size() && bits_ < MaxBits) Grow();
+    if (i < places_.size() && places_[i].Key == key) return &places_[i].Held;
+    if (++misses_ > 4 * places_.size() && bits_ < MaxBits) Grow();
     return nullptr;
   }
   // Forgets what it held, keeping its size.
-  void Clear() { keys_.assign(keys_.size(), 0); }
+  void Clear() {
+    for (Entry& entry : places_) entry.Key = 0;
+  }
   void Put(std::uint64_t key, const Value& value) {
-    if (keys_.empty()) Grow();
-    const std::size_t i = Place(key);
-    keys_[i] = key;
-    values_[i] = value;
+    if (places_.empty()) Grow();
+    places_[Place(key)] = {key, value};
   }
 
  private:
+  struct Entry {
+    std::uint64_t Key;
+    Value Held;
+  };
   std::size_t Place(std::uint64_t key) const { return std::size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - bits_)); }
   void Grow() {
-    bits_ = keys_.empty() ? 10 : bits_ + 1;  // what it held is dropped: it comes back
-    keys_.assign(std::size_t(1) << bits_, 0);
-    values_.assign(keys_.size(), Value{});
+    bits_ = places_.empty() ? 10 : bits_ + 1;  // what it held is dropped: it comes back
+    places_.assign(std::size_t(1) << bits_, Entry{0, Value{}});
     misses_ = 0;
   }
   int bits_ = 10;
   std::size_t misses_ = 0;
-  std::vector<std::uint64_t> keys_;
-  std::vector<Value> values_;
+  std::vector<Entry> places_;
 };
 
 class AxisWalker {
@@ -68,9 +71,10 @@ class AxisWalker {
   AxisWalker(FastMemo& memo, ExpansionSummaries& store) : memo_(memo), store_(store) {}
 
   // The effect of the expansion of letter at depth (its slot) from heading id
-  // on one axis of the given binade and last bit; nullptr when none can be had.
+  // on one axis of the given binade and last bit, copied into held: &held,
+  // or nullptr when none can be had.
   const AxisEffect* Find(std::size_t slot, int letter, std::int32_t depth, std::int32_t id, Axis axis,
-                         std::uint32_t code, unsigned bit);
+                         std::uint32_t code, unsigned bit, AxisEffect& held);
 
   // Walks the expansion for one axis alone, from walk.Value: effects where
   // they hold, moves one by one elsewhere, so that it costs only where that
@@ -120,8 +124,10 @@ class AxisWalker {
   FastMemo& memo_;
   ExpansionSummaries& store_;
   // What this walker met last, in caches of bounded size: the store takes a
-  // lock, and threads each keep their own. Bench row: "full Draw, depth 14, all cores".
-  TaggedCache<const AxisEffect*, 15> effects_;
+  // lock, and threads each keep their own. Effects are kept as values, not
+  // pointers into the store: a look then misses the cache once, not three
+  // times. Bench row: "full Draw, depth 14, all cores".
+  TaggedCache<AxisEffect, 14> effects_;
   struct KnownList {
     PartList List{};
     bool Known = false;  // false: the expansion has no parts

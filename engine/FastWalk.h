@@ -375,9 +375,10 @@ class FastWalk {
   // stands (or one axis walks it alone) and, drawing, nothing it draws is new.
   bool Summarized(std::size_t slot, int letter, std::int32_t depth);
   // Whether the effect on one axis holds from value; walk then stands for
-  // it, else walk holds only the start. effect: what was found, held or not.
+  // it, else walk holds only the start. effect: what was found (a copy in
+  // held), whether it holds or not.
   bool AxisEffectFrom(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value, AxisWalk& walk,
-                      const AxisEffect*& effect);
+                      const AxisEffect*& effect, AxisEffect& held);
   // Whether the axes of an expansion that leaves a binade are worth walking:
   // the pixels it may reach look set, judged from its effects (or from where
   // an axis's walk is held already), or nothing is known of an axis yet.

@@ -14,9 +14,10 @@ bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
   // their spacing, so that the drawing pass finds chunks for all its threads.
   if (TakeCheckpoints && moves > spacing_) return false;
   AxisWalk wx, wy;
+  AxisEffect heldX, heldY;
   const AxisEffect *ex = nullptr, *ey = nullptr;
-  const bool hx = AxisEffectFrom(slot, letter, depth, Axis::X, X, wx, ex);
-  const bool hy = AxisEffectFrom(slot, letter, depth, Axis::Y, Y, wy, ey);
+  const bool hx = AxisEffectFrom(slot, letter, depth, Axis::X, X, wx, ex, heldX);
+  const bool hy = AxisEffectFrom(slot, letter, depth, Axis::Y, Y, wy, ey, heldY);
   if (!hx || !hy) {
     // Where an axis crosses a binade, that axis alone walks the expansion:
     // measuring always; drawing where that is worth it.
@@ -47,11 +48,11 @@ bool FastWalk<M>::Summarized(std::size_t slot, int letter, std::int32_t depth) {
 
 template <WalkMode M>
 bool FastWalk<M>::AxisEffectFrom(std::size_t slot, int letter, std::int32_t depth, Axis axis, double value,
-                                 AxisWalk& walk, const AxisEffect*& effect) {
+                                 AxisWalk& walk, const AxisEffect*& effect, AxisEffect& held) {
   walk.Value = value;
   Binade b;
   const AxisEffect* e =
-      Binade::Of(value, b) ? axes_->Find(slot, letter, depth, Id, axis, b.Code, b.LastBit()) : nullptr;
+      Binade::Of(value, b) ? axes_->Find(slot, letter, depth, Id, axis, b.Code, b.LastBit(), held) : nullptr;
   effect = e;
   if (e != nullptr && e->Usable && b.Holds(*e)) {
     walk = {b.Value(b.Mantissa + e->Offset), b.Min(e->DrawLo, e->DrawHi), b.Max(e->DrawLo, e->DrawHi), e->Draws(),
