@@ -25,6 +25,20 @@ namespace engine {
   return from;
 }
 
+// The minor offsets of the pixels of a short line as Polyline draws it
+// (Bitmap8::RasterLine's closed form): pixel i of a line n pixels long whose
+// minor coordinate changes by d lies floor((2 i d + n) / (2 n)) off the start.
+constexpr int MaxShortLine = 8;
+struct ShortLines {
+  std::uint8_t Minor[MaxShortLine + 1][MaxShortLine + 1][MaxShortLine];
+  constexpr ShortLines() : Minor{} {
+    for (int n = 1; n <= MaxShortLine; ++n)
+      for (int d = 0; d <= n; ++d)
+        for (int i = 0; i < n; ++i) Minor[n][d][i] = std::uint8_t((2 * i * d + n) / (2 * n));
+  }
+};
+inline constexpr ShortLines TheShortLines{};
+
 // Sets the pixels of one drawn move of a tape whose start pixel (column, row)
 // is known, and moves it to the end pixel. Local copies of the raster: the
 // pixel stores may alias anything reached through the walk.
@@ -42,9 +56,10 @@ struct TapePen {
   std::size_t Words = 0;  // of a row of bits
   Store Value = 0;
   std::int32_t Column = 0, Row = 0;
+  Store* Spare;  // where a short line stores what is beyond its end
 
-  explicit TapePen(const DirectRaster& r)
-      : Columns(r.Columns.Lookup()), Rows(r.Rows.Lookup()), Width(r.Width), Height(r.Height) {
+  TapePen(const DirectRaster& r, Store* spare)
+      : Columns(r.Columns.Lookup()), Rows(r.Rows.Lookup()), Width(r.Width), Height(r.Height), Spare(spare) {
     if constexpr (Bits) {
       Pixels = r.Bits;
       Words = r.BitWords;
@@ -65,20 +80,39 @@ struct TapePen {
     // A step to a neighbouring pixel sets just the first one, a step within
     // one pixel none; without a branch on which, as both are common.
     const std::int32_t dc = c2 - Column, dr = r2 - Row;
-    if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(Column) < unsigned(Width) &&
-        unsigned(Row) < unsigned(Height)) {
-      if constexpr (Bits) {
+    if constexpr (Bits) {
+      if (unsigned(dc + 1) <= 2u && unsigned(dr + 1) <= 2u && unsigned(Column) < unsigned(Width) &&
+          unsigned(Row) < unsigned(Height))
         Pixels[std::size_t(Row) * Words + std::size_t(Column) / 64] |= std::uint64_t((dc | dr) != 0) << (Column % 64);
-      } else {
-        Cell& pixel = Pixels[std::size_t(Row) * std::size_t(Width) + std::size_t(Column)];
-        if constexpr (sizeof(Cell) == 1) pixel = (dc | dr) != 0 ? Value : pixel;
-        else pixel = (dc | dr) != 0 ? std::min(pixel, Value) : pixel;
-      }
+      else
+        Line(c2, r2);
     } else {
-      Line(c2, r2);
+      // Lines inside the raster of up to two pixels (the deeper levels) and
+      // up to MaxShortLine set their pixels without a branch on their length
+      // or direction; longer ones, or ones that leave the raster, go through Line.
+      const std::int32_t length = std::max(dc < 0 ? -dc : dc, dr < 0 ? -dr : dr);
+      const bool inside = unsigned(Column) < unsigned(Width) && unsigned(Row) < unsigned(Height) &&
+                          unsigned(c2) < unsigned(Width) && unsigned(r2) < unsigned(Height);
+      if (length <= 2 && inside) Short<2>(dc, dr, length);
+      else if (length <= MaxShortLine && inside) Short<MaxShortLine>(dc, dr, length);
+      else Line(c2, r2);
     }
     Column = c2;
     Row = r2;
+  }
+  template <int Most>
+  [[gnu::always_inline]] void Short(std::int32_t dc, std::int32_t dr, std::int32_t length) {
+    const std::int32_t adc = dc < 0 ? -dc : dc, adr = dr < 0 ? -dr : dr;
+    const std::ptrdiff_t sx = dc < 0 ? -1 : 1, sy = dr < 0 ? -std::ptrdiff_t(Width) : std::ptrdiff_t(Width);
+    const bool xMajor = adc >= adr;
+    const std::ptrdiff_t major = xMajor ? sx : sy, minor = xMajor ? sy : sx;
+    const std::uint8_t* offsets = TheShortLines.Minor[length][xMajor ? adr : adc];
+    Store* const start = Pixels + std::ptrdiff_t(Row) * Width + Column;
+    for (int i = 0; i < Most; ++i) {
+      Store* pixel = i < length ? start + i * major + std::ptrdiff_t(offsets[i]) * minor : Spare;
+      if constexpr (sizeof(Cell) == 1) *pixel = Value;
+      else *pixel = std::min(*pixel, Value);
+    }
   }
   // Any longer line, as Polyline draws it.
   void Line(std::int32_t c2, std::int32_t r2) const {
@@ -144,7 +178,8 @@ void FastWalk<M>::DirectTapeOn(const Tape& tape, int letter, std::int32_t depth)
   const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
   const std::uint32_t* const end = op + tape.PackedLength;
   const Step* steps = memo_.Steps().data();
-  TapePen<Cell> pen(Raster);
+  typename TapePen<Cell>::Store spare[1] = {};
+  TapePen<Cell> pen(Raster, spare);
   [[maybe_unused]] std::uint64_t index = Segments;  // of the next drawn move, stamping
   double* px = xs_.data();
   double* py = ys_.data();
@@ -238,7 +273,8 @@ void FastWalk<M>::NoisyTapeOn(const Tape& tape, int letter, std::int32_t depth) 
   if (ahead) DisplaceAhead(tape);
   std::size_t move = 0;
   double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
-  TapePen<Cell> pen(Raster);
+  typename TapePen<Cell>::Store spare[1] = {};
+  TapePen<Cell> pen(Raster, spare);
   double* px = xs_.data();
   double* py = ys_.data();
   *px = X;
