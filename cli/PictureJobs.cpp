@@ -36,8 +36,10 @@ rtl::Bitmap8 StartCanvas(int size, bool frame) {
 engine::FitFrame FitFor(int size) { return {size * 380.0L / 400, size * 10.0L / 400}; }
 
 // Drawing straight into the bitmap may take a canvas-sized mask per thread;
-// above this many pixels the segments go through Polyline one by one instead,
-// so that memory stays one byte per pixel on the largest canvases.
+// above this many pixels a PNG or BMP canvas holds a bit a pixel (LineMask,
+// which the drawing pass sets itself too), and a JPEG's or WebP's bitmap takes
+// its segments through Polyline one by one, so that memory stays one byte per
+// pixel on the largest canvases.
 constexpr std::size_t MaxDirectPixels = std::size_t(2048) * 2048;
 
 class CanvasTarget final : public engine::BitmapTarget {
@@ -470,8 +472,10 @@ class CairoAnimationJob final : public PictureJob {
 
 std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw redraw, std::size_t slabBytes,
                                            RenderProgress* progress) {
-  // Without an output the Draw still runs at the picture's size, so that --stats times it.
-  if (options.Output.empty()) return std::make_unique<CanvasJob>(options, options.CanvasSize);
+  // Without an output the Draw still runs at the picture's size, on the canvas
+  // a BMP of it takes (a bit a pixel above 2048 x 2048), so that --stats
+  // times it; no progress, which would count the segments on a pixel first.
+  if (options.Output.empty()) return std::make_unique<SlabJob>(options, std::move(redraw), slabBytes, nullptr);
   const bool smooth = SmoothOptions(options);
   switch (OutputFormat(options)) {
     case PictureFormat::WebP:

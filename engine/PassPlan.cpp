@@ -10,7 +10,8 @@ namespace {
 // cores): threads pay from so many moves of a pass on, and passing over whole
 // expansions pays from so many moves per core (below, threads walk every
 // move in less time than the effects take to compute). Both passes decide
-// alike: the drawing pass reuses the effects that the measuring pass computed.
+// alike, but for the measuring pass without groups below: the drawing pass
+// reuses the effects that the measuring pass computed.
 constexpr std::uint64_t MinMeasureThreadMoves = std::uint64_t(1) << 21;
 constexpr std::uint64_t MinDrawThreadMoves = std::uint64_t(1) << 18;
 constexpr std::uint64_t MinNoisyThreadMoves = std::uint64_t(1) << 16;  // a noisy move costs two sines
