@@ -163,10 +163,10 @@ class FastWalk {
             const std::uint8_t does = memo_.Does(slot);
             if (does == DoesNothing) break;
             if (does == DoesTurnsOnly && memo_.LeadsNowhere(Frames, t.Letter, d, memo_.Headings().Value(Id))) break;
-            if (axes_ != nullptr && memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves &&
-                !SplitsOff(slot) && Summarized(slot, t.Letter, d))
+            if (axes_ != nullptr && memo_.ExpansionMoves(slot) >= ExpansionSummaries::MinMoves && !SplitsOff(slot) &&
+                Summarized(slot, t.Letter, d))
               break;
-            if (memo_.Tapeable(slot)) {
+            if (memo_.Tapeable(slot) && ReplayWhole(slot)) {
               const std::int32_t tape = TapeFor(t.Letter, d);
               if (tape >= 0) {
                 const Tape& run = memo_.Tapes()[std::size_t(tape)];
@@ -416,6 +416,17 @@ class FastWalk {
     Moves += tape.Moves;
     Segments += tape.Segments;
   }
+
+  // Whether an expansion that was not passed over replays its tape whole.
+  // Drawing, one of more than MaxReplayedMoves is gone into instead, so that
+  // its parts whose pixels are set are passed over: plant-bush at depth 11
+  // replays 21 M moves instead of 73 M (bench row "plant-bush, full Draw").
+  bool ReplayWhole(std::size_t slot) const {
+    if constexpr (M == WalkMode::Direct || M == WalkMode::Stamp)
+      return axes_ == nullptr || memo_.ExpansionMoves(slot) <= MaxReplayedMoves;
+    return true;
+  }
+  static constexpr std::uint64_t MaxReplayedMoves = 64;
 
   void RunTape(const Tape& tape, int letter, std::int32_t depth) {
     if constexpr (M != WalkMode::Callback) {
