@@ -448,8 +448,21 @@ class FastWalk {
   // through the target.
   void MeasureTape(const Tape& tape, int letter, std::int32_t depth);
   void DirectTape(const Tape& tape, int letter, std::int32_t depth);
+  // False where Walker replayed the tape's expansion instead.
   template <typename Cell>
-  void DirectTapeOn(const Tape& tape, int letter, std::int32_t depth);
+  bool DirectTapeOn(const Tape& tape, int letter, std::int32_t depth);
+  // Tapes drawn from where they started and where they ended, by DrawnKey.
+  struct DrawnTape {
+    const Tape* Of = nullptr;
+    double X = 0, Y = 0, EndX = 0, EndY = 0;
+  };
+  static constexpr std::uint64_t MinDrawnMoves = 16;
+  std::uint64_t DrawnKey(const Tape& tape) const {
+    const std::uint64_t index = std::uint64_t(&tape - memo_.Tapes().data());
+    const std::uint64_t x = std::bit_cast<std::uint64_t>(X), y = std::bit_cast<std::uint64_t>(Y);
+    return ((index * 0x9e3779b97f4a7c15ull ^ x) * 0xc2b2ae3d27d4eb4full ^ y) | 1;  // never 0
+  }
+  TaggedCache<DrawnTape, 12> drawnTapes_;
   void NoisyTape(const Tape& tape, int letter, std::int32_t depth);
   template <typename Cell>
   void NoisyTapeOn(const Tape& tape, int letter, std::int32_t depth);
