@@ -435,34 +435,51 @@ class FastWalk {
         return;
       }
     }
-    if constexpr (M == WalkMode::Measure) {
-      MeasureTape(tape, letter, depth);
-    } else if constexpr (M == WalkMode::Direct || M == WalkMode::Stamp) {
-      DirectTape(tape, letter, depth);
-    } else {
+    if constexpr (M == WalkMode::Callback) {
       CallbackTape(tape);
+    } else {
+      // A tape this walk ran before from the very same start adds nothing to
+      // the box, and sets no pixel (nor a lower first segment), that it did
+      // not then: the walk only goes to where it ended. Bench rows "measuring
+      // pass" and "full Draw (both passes, raster), depth 10, 1 thread": a
+      // fifth of the moves of the default figure are such tapes.
+      const bool remember = tape.Moves >= MinWalkedMoves;
+      const std::uint64_t key = remember ? WalkedKey(tape) : 0;
+      if (remember) {
+        const WalkedTape* walked = walkedTapes_.Find(key);
+        if (walked != nullptr && walked->Of == &tape && std::bit_cast<std::uint64_t>(walked->X) == std::bit_cast<std::uint64_t>(X) &&
+            std::bit_cast<std::uint64_t>(walked->Y) == std::bit_cast<std::uint64_t>(Y)) {
+          EndTape(tape, {walked->EndX, walked->EndY});
+          return;
+        }
+      }
+      const double x = X, y = Y;
+      bool fromTape;
+      if constexpr (M == WalkMode::Measure) fromTape = MeasureTape(tape, letter, depth);
+      else fromTape = DirectTape(tape, letter, depth);
+      if (remember && fromTape) walkedTapes_.Put(key, {&tape, x, y, X, Y});
     }
   }
 
   // The tape loops (TapeLoops.h): measuring, setting pixels, with noise, and
   // through the target.
-  void MeasureTape(const Tape& tape, int letter, std::int32_t depth);
-  void DirectTape(const Tape& tape, int letter, std::int32_t depth);
-  // False where Walker replayed the tape's expansion instead.
+  // Each false where Walker replayed the tape's expansion instead.
+  bool MeasureTape(const Tape& tape, int letter, std::int32_t depth);
+  bool DirectTape(const Tape& tape, int letter, std::int32_t depth);
   template <typename Cell>
   bool DirectTapeOn(const Tape& tape, int letter, std::int32_t depth);
-  // Tapes drawn from where they started and where they ended, by DrawnKey.
-  struct DrawnTape {
+  // Tapes run from where they started, and where they ended, by WalkedKey.
+  struct WalkedTape {
     const Tape* Of = nullptr;
     double X = 0, Y = 0, EndX = 0, EndY = 0;
   };
-  static constexpr std::uint64_t MinDrawnMoves = 16;
-  std::uint64_t DrawnKey(const Tape& tape) const {
+  static constexpr std::uint64_t MinWalkedMoves = 16;
+  std::uint64_t WalkedKey(const Tape& tape) const {
     const std::uint64_t index = std::uint64_t(&tape - memo_.Tapes().data());
     const std::uint64_t x = std::bit_cast<std::uint64_t>(X), y = std::bit_cast<std::uint64_t>(Y);
     return ((index * 0x9e3779b97f4a7c15ull ^ x) * 0xc2b2ae3d27d4eb4full ^ y) | 1;  // never 0
   }
-  TaggedCache<DrawnTape, 12> drawnTapes_;
+  TaggedCache<WalkedTape, 12> walkedTapes_;
   void NoisyTape(const Tape& tape, int letter, std::int32_t depth);
   template <typename Cell>
   void NoisyTapeOn(const Tape& tape, int letter, std::int32_t depth);
@@ -497,6 +514,7 @@ class FastWalk {
     for (Frame& f : Frames)
       if (f.Group) f.SavedId = memo_.Headings().Intern(f.SavedHeading, true);
     Checkpoints.clear();  // their ids are gone
+    walkedTapes_.Clear();  // and the tapes, whose places new ones take
     forgot_ = true;
     uses_ = 0;
   }

@@ -125,7 +125,7 @@ struct TapePen {
 // The measuring loop: the work per move is the position update and the box.
 // Bench row: "measuring pass, depth 10, 1 thread".
 template <WalkMode M>
-void FastWalk<M>::MeasureTape(const Tape& tape, int letter, std::int32_t depth) {
+bool FastWalk<M>::MeasureTape(const Tape& tape, int letter, std::int32_t depth) {
   const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
   const std::uint32_t* const end = op + tape.PackedLength;
   const Step* steps = memo_.Steps().data();
@@ -156,35 +156,19 @@ void FastWalk<M>::MeasureTape(const Tape& tape, int letter, std::int32_t depth) 
   if (!finite || !(std::fabs(maxX) <= DBL_MAX && std::fabs(minX) <= DBL_MAX && std::fabs(maxY) <= DBL_MAX &&
                    std::fabs(minY) <= DBL_MAX)) {
     Replay(letter, depth);
-    return;
+    return false;
   }
   Box = {maxX, minX, maxY, minY};
   EndTape(tape, {*px, *py});
+  return true;
 }
 
 // Bytes, first segments or bits: the loop for what the raster holds, chosen once a tape.
 template <WalkMode M>
-void FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
-  // A tape this walk drew before from the very same start sets no pixel it
-  // did not set then (nor a lower first segment): only where it ends counts.
-  // Bench row: "full Draw (both passes, raster), depth 10, 1 thread": a fifth
-  // of the moves of the default figure are such tapes, drawn over again.
-  const bool remember = tape.Moves >= MinDrawnMoves;
-  const std::uint64_t key = remember ? DrawnKey(tape) : 0;
-  if (remember) {
-    const DrawnTape* drawn = drawnTapes_.Find(key);
-    if (drawn != nullptr && drawn->Of == &tape && std::bit_cast<std::uint64_t>(drawn->X) == std::bit_cast<std::uint64_t>(X) &&
-        std::bit_cast<std::uint64_t>(drawn->Y) == std::bit_cast<std::uint64_t>(Y)) {
-      EndTape(tape, {drawn->EndX, drawn->EndY});
-      return;
-    }
-  }
-  const double x = X, y = Y;
-  bool fromTape;
-  if constexpr (M == WalkMode::Stamp) fromTape = DirectTapeOn<std::uint64_t>(tape, letter, depth);
-  else if (Raster.Bits) fromTape = DirectTapeOn<PixelBit>(tape, letter, depth);
-  else fromTape = DirectTapeOn<std::uint8_t>(tape, letter, depth);
-  if (remember && fromTape) drawnTapes_.Put(key, {&tape, x, y, X, Y});
+bool FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
+  if constexpr (M == WalkMode::Stamp) return DirectTapeOn<std::uint64_t>(tape, letter, depth);
+  else if (Raster.Bits) return DirectTapeOn<PixelBit>(tape, letter, depth);
+  else return DirectTapeOn<std::uint8_t>(tape, letter, depth);
 }
 
 // The drawing loop of mode 0. Bench rows: "full Draw (both passes, raster), depth 10, 1 thread",
