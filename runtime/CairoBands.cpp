@@ -3,11 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <system_error>
 
+#include "runtime/AddressSpace.h"
 #include "runtime/Errors.h"
 
 namespace rtl {
@@ -36,6 +38,23 @@ static_assert(SegmentsPerStroke % GroupSegments == 0);
 // Every band looks at every group: on small pictures of many segments,
 // thinner bands would cost more in looking than they save Cairo.
 constexpr int MinBandRows = 32;
+
+// Cairo 1.16 cannot report running out of memory while its scan converter
+// takes in a stroke's edges: it jumps back through a jmp_buf it has not set
+// yet, and the process crashes. Under a limit on address space (ulimit -v),
+// workers therefore stroke only where this much is left for each, beside its
+// stack and arena: more than a stroke of SegmentsPerStroke segments takes.
+// Without room for two, the caller strokes alone, as it did on one thread.
+constexpr std::size_t StrokeBytes = std::size_t(16) << 20;
+// What the rest of the program may still take meanwhile (the Draw's pass).
+constexpr std::size_t MarginBytes = std::size_t(32) << 20;
+
+// The threads that may stroke with left bytes of address space, at most threads.
+std::size_t ThreadsWithin(std::size_t left, std::size_t threads) {
+  if (left == SIZE_MAX) return threads;
+  const std::size_t workers = left > MarginBytes ? (left - MarginBytes) / (ThreadBytes() + StrokeBytes) : 0;
+  return std::min(threads, std::max<std::size_t>(workers, 1));
+}
 
 // Out of memory reads as it does everywhere else.
 void Check(cairo_status_t status) {
@@ -108,11 +127,15 @@ CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, 
     band->Cr = StrokeContext(band->Surface.get(), at, lineWidth, style.Antialias);
     bands_.push_back(std::move(band));
   }
-  gathering_.Segments.reserve(ChunkSegments);
+  Reserve(gathering_);
   if (threads > 1 && bands_.size() > 1) {
     ring_.resize(RingChunks);
-    StartThreads(threads);
+    for (Chunk& chunk : ring_) Reserve(chunk);
   }
+  // All that the bands take up front is taken: what is left is Cairo's.
+  threads = ThreadsWithin(AddressSpaceLeft(), threads);
+  if (threads > 1 && bands_.size() > 1) StartThreads(threads);
+  else ring_.clear();
 }
 
 // Under a limit on memory or processes, the bands make do with the threads
@@ -136,6 +159,13 @@ void CairoBands::StopThreads() {
 }
 
 CairoBands::~CairoBands() { StopThreads(); }
+
+// Chunks are swapped between the ring and the gathering, so each holds a
+// chunk's room from the start and none grows while Cairo draws.
+void CairoBands::Reserve(Chunk& chunk) {
+  chunk.Segments.reserve(ChunkSegments);
+  chunk.Groups.reserve(ChunkSegments / GroupSegments);
+}
 
 void CairoBands::AddSegment(float x1, float y1, float x2, float y2) {
   Chunk& chunk = gathering_;

@@ -23,7 +23,9 @@ class CairoBands {
  public:
   // Rows top .. top + rows of a picture width pixels wide, drawn by threads
   // threads in bands of bandRows rows (0: chosen from the threads). Only the
-  // style's line width and antialiasing count here. Throws std::bad_alloc, or
+  // style's line width and antialiasing count here. Under a limit on address
+  // space, fewer threads where the room left is short for them all. Throws
+  // std::bad_alloc, or
   // Exception "描画エラー: <Cairo's message>"; so may every call below.
   CairoBands(int width, int top, int rows, const PictureStyle& style, std::size_t threads, int bandRows = 0);
   ~CairoBands();
@@ -66,6 +68,7 @@ class CairoBands {
   };
   struct Band;
 
+  static void Reserve(Chunk& chunk);
   void StartThreads(std::size_t threads);
   void StopThreads();
   // Hands the gathered segments to the bands.

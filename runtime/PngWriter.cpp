@@ -7,6 +7,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "runtime/Errors.h"
@@ -22,6 +23,7 @@ namespace {
 struct PngOutput {
   std::string Bytes;  // made since the last piece was handed out
   std::array<char, 200> Error{};
+  bool OutOfMemory = false;  // the bytes found no room
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -40,7 +42,10 @@ void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
   } catch (...) {
     failed = true;
   }
-  if (failed) png_error(png, "out of memory");
+  if (failed) {
+    out->OutOfMemory = true;
+    png_error(png, "out of memory");
+  }
 }
 
 void OnPngFlush(png_structp) {}
@@ -160,7 +165,11 @@ struct PngRows::State {
     if (!data.empty() && !WriteChunk(Png, "IDAT", data)) Fail();
   }
 
-  [[noreturn]] void Fail() const { throw Exception(std::string("PNG エラー: ") + Out.Error.data()); }
+  // Out of memory reads as it does everywhere else.
+  [[noreturn]] void Fail() const {
+    if (Out.OutOfMemory) throw std::bad_alloc();
+    throw Exception(std::string("PNG エラー: ") + Out.Error.data());
+  }
   // Hands out what was made and starts the next piece.
   std::string_view Take(std::string& piece) {
     piece.swap(Out.Bytes);

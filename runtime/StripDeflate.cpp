@@ -11,9 +11,15 @@
 #include <system_error>
 #include <thread>
 
+#include "runtime/AddressSpace.h"
+
 namespace rtl {
 
 namespace {
+
+// Room left under a limit on address space for the rest of the program while
+// strips are deflated (a strip and its deflate state take about 1 MB).
+constexpr std::size_t MarginBytes = std::size_t(16) << 20;
 
 // Raw deflate of one strip, ended on a byte boundary but not as the last
 // block, so that the next strip's blocks may follow at once.
@@ -73,7 +79,10 @@ std::string StripDeflate::Add(std::size_t strips, const StripSource& strip, std:
     }
   };
   std::vector<std::thread> workers;
-  // Under a limit on threads, the caller deflates what the others leave.
+  // Under a limit on threads or address space, the caller deflates what the
+  // others leave.
+  const std::size_t left = AddressSpaceLeft();
+  if (left != SIZE_MAX) threads = std::min(threads, 1 + (left > MarginBytes ? left - MarginBytes : 0) / ThreadBytes());
   try {
     for (std::size_t t = 1; t < std::min(threads, strips); ++t) workers.emplace_back(work);
   } catch (const std::system_error&) {

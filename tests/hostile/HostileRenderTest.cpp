@@ -298,4 +298,28 @@ TEST_P(HostileRenderTest, ClampsOrEndsWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(Runs, HostileRenderTest, ::testing::ValuesIn(RenderCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A smooth picture on threads under a limit on address space is drawn, on as
+// many threads as have room, or ends with the message; never with a crash.
+// Cairo cannot report running out while it takes a stroke's edges (8192 at
+// depth 9 on four threads crashed from 198 to 238 MB).
+class HostileSmoothThreads : public ::testing::TestWithParam<unsigned long> {};
+
+TEST_P(HostileSmoothThreads, DrawOrEndWithTheMessage) {
+  ScratchFolder folder;
+  const std::string picture = folder / "new.png";
+  const render_child::Run run = render_child::RunRender(
+      {"--size", "8192", "--depth", "9", "--antialias", "--threads", "4", "-o", picture}, {.MemoryKb = GetParam()});
+  if (run.Status == 0) {
+    EXPECT_EQ(run.Err, "");
+    EXPECT_TRUE(std::filesystem::exists(picture));
+  } else {
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "lsystem-render: メモリが不足しています.\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, HostileSmoothThreads, ::testing::Values(150000, 206000, 238000));
+#endif
+
 }  // namespace
