@@ -148,7 +148,7 @@ std::int32_t FastMemo::StepFor(std::int32_t level, std::int32_t id, bool mayAdd)
 std::int32_t FastMemo::TapeFor(int letter, std::int32_t depth, std::int32_t id, bool mayAdd) {
   const std::size_t slot = Slot(letter, depth);
   if (std::size_t(id) < tapeById_[slot].size() && tapeById_[slot][std::size_t(id)] != Unbuilt) {
-    tapeHits_ += mayAdd;  // only walks that may add count: one at a time
+    if (mayAdd) ++tapeHits_;  // only walks that may add count: one at a time, while others only read
     return tapeById_[slot][std::size_t(id)];
   }
   if (!mayAdd) return Failed;
