@@ -437,7 +437,8 @@ int main(int argc, char** argv) {
       hilbertRun.Stats.Moves, hilbertRun.Stats.MeasureSeconds, limitPerMove, 0, "");
 
   // Above 2048 x 2048 the renderer's canvas holds a bit a pixel.
-  for (const unsigned threads : quick ? std::initializer_list<unsigned>{0u} : std::initializer_list<unsigned>{1u, 0u}) {
+  const std::vector<unsigned> bitsThreads = quick ? std::vector<unsigned>{0u} : std::vector<unsigned>{1u, 0u};
+  for (const unsigned threads : bitsThreads) {
     const DrawRun run = DrawOnBits(Fields(quick ? 10 : 12), 4096, threads);
     const std::string name = std::string("canvas 4096 x 4096 (a bit a pixel), full Draw, depth ") +
                              (quick ? "10" : "12") + (threads == 1 ? ", 1 thread" : ", all cores");

@@ -42,7 +42,7 @@ struct PassFacts {
   std::uint64_t Moves = 0;     // of the pass
   std::size_t Cores = 1;       // threads the engine may use
   std::size_t MaskPixels = 0;  // of each thread's own mask, drawing directly on threads
-  std::size_t MaskBits = 8;    // a pixel of such a mask: a byte, a first segment, or a bit
+  std::size_t MaskBits = 8;    // bits a pixel of such a mask: 8 (colours), 64 (first segments) or 1
 };
 
 struct PassChoice {
