@@ -35,25 +35,18 @@ rtl::Bitmap8 StartCanvas(int size, bool frame) {
 // margin size × 10/400, exactly 380 and 10 at 400.
 engine::FitFrame FitFor(int size) { return {size * 380.0L / 400, size * 10.0L / 400}; }
 
-// Drawing straight into the bitmap may take a canvas-sized mask per thread;
-// above this many pixels a PNG or BMP canvas holds a bit a pixel (LineMask,
-// which the drawing pass sets itself too), and a JPEG's or WebP's bitmap takes
-// its segments through Polyline one by one, so that memory stays one byte per
-// pixel on the largest canvases.
+// Above this many pixels a PNG or BMP canvas holds a bit a pixel (LineMask).
+// Either canvas is drawn on directly; the engine's plan takes only as many
+// threads, each with a mask of its own, as fit in memory beside it.
 constexpr std::size_t MaxDirectPixels = std::size_t(2048) * 2048;
 
 class CanvasTarget final : public engine::BitmapTarget {
  public:
-  explicit CanvasTarget(rtl::Bitmap8& canvas)
-      : BitmapTarget(canvas),
-        fit_(FitFor(canvas.Width())),
-        direct_(std::size_t(canvas.Width()) * std::size_t(canvas.Height()) <= MaxDirectPixels) {}
+  explicit CanvasTarget(rtl::Bitmap8& canvas) : BitmapTarget(canvas), fit_(FitFor(canvas.Width())) {}
   engine::FitFrame Fit() const override { return fit_; }
-  rtl::Bitmap8* DirectBitmap() override { return direct_ ? BitmapTarget::DirectBitmap() : nullptr; }
 
  private:
   engine::FitFrame fit_;
-  bool direct_;
 };
 
 // The one-pixel lines of a canvas too large for a byte a pixel: set by the
