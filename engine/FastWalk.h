@@ -479,7 +479,8 @@ class FastWalk {
     const std::uint64_t x = std::bit_cast<std::uint64_t>(X), y = std::bit_cast<std::uint64_t>(Y);
     return ((index * 0x9e3779b97f4a7c15ull ^ x) * 0xc2b2ae3d27d4eb4full ^ y) | 1;  // never 0
   }
-  TaggedCache<WalkedTape, 12> walkedTapes_;
+  // One a walk, so small (48 KB): tasks and chunks each have a walk of their own.
+  TaggedCache<WalkedTape, 10> walkedTapes_;
   void NoisyTape(const Tape& tape, int letter, std::int32_t depth);
   template <typename Cell>
   void NoisyTapeOn(const Tape& tape, int letter, std::int32_t depth);
