@@ -280,8 +280,11 @@ TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
             s.StartX = start;
             s.StartY = -start;
             // Drawing in order, and measuring as that leaves it: in order,
-            // however small the figure; and the plain walk with its sines.
-            for (const engine::PassPath path : {engine::PassPath::DrawTapes, engine::PassPath::Walker})
+            // however small the figure; the plain walk with its sines; and
+            // the plan's own choice, tapes replayed without whole expansions.
+            for (const std::optional<engine::PassPath> path :
+                 {std::optional(engine::PassPath::DrawTapes), std::optional(engine::PassPath::Walker),
+                  std::optional<engine::PassPath>()})
               ExpectSame(s, [path](engine::Engine& e, engine::DrawTarget& target, std::int32_t depth,
                                    const std::string& text, bool measureOnly) {
                 return engine::FastTurtle::Run(e, target, depth, text, measureOnly, path);
