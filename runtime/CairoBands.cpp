@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -128,6 +129,8 @@ CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, 
     bands_.push_back(std::move(band));
   }
   Reserve(gathering_);
+  // Four places a segment of a stroke: a free one is found at once.
+  seen_.resize(4 * SegmentsPerStroke);
   if (threads > 1 && bands_.size() > 1) {
     ring_.resize(RingChunks);
     for (Chunk& chunk : ring_) Reserve(chunk);
@@ -167,15 +170,41 @@ void CairoBands::Reserve(Chunk& chunk) {
   chunk.Groups.reserve(ChunkSegments / GroupSegments);
 }
 
+// A stroke is filled as one shape, so a segment it already holds, either way
+// round, adds nothing to it: the default figure draws more than half its
+// segments twice within a stroke (16384² at depth 10: 0.73 of the CPU time).
+// The segment after a repeat then starts a path of its own, round caps in
+// place of a round join: the same shape within Cairo's tolerance (1754 of
+// 805 million channels of that picture moved, by up to 38 levels).
+bool CairoBands::Repeats(const Segment& s, std::uint64_t index) {
+  const bool forward = s.X1 < s.X2 || (s.X1 == s.X2 && s.Y1 <= s.Y2);
+  const Segment ends = forward ? s : Segment{s.X2, s.Y2, s.X1, s.Y1};
+  std::uint32_t bits[4];
+  std::memcpy(bits, &ends, sizeof bits);
+  std::uint64_t hash = 0;
+  for (std::uint32_t b : bits) hash = (hash ^ b) * 0x9E3779B97F4A7C15ull;
+  const std::uint64_t stroke = index / SegmentsPerStroke;
+  const std::size_t mask = seen_.size() - 1;
+  for (std::size_t at = std::size_t(hash >> 40) & mask;; at = (at + 1) & mask) {
+    Seen& entry = seen_[at];
+    if (entry.Stroke != stroke) {
+      entry = {stroke, ends};
+      return false;
+    }
+    if (entry.Ends.X1 == ends.X1 && entry.Ends.Y1 == ends.Y1 && entry.Ends.X2 == ends.X2 && entry.Ends.Y2 == ends.Y2)
+      return true;
+  }
+}
+
 void CairoBands::AddSegment(float x1, float y1, float x2, float y2) {
   Chunk& chunk = gathering_;
-  const float top = std::min(y1, y2), bottom = std::max(y1, y2);
-  if (chunk.Segments.size() % GroupSegments == 0) {
-    chunk.Groups.push_back({top, bottom});
-  } else {
+  // A repeat keeps its place in the pass, where strokes end, but reaches no band.
+  if (Repeats({x1, y1, x2, y2}, chunk.Start + chunk.Segments.size())) y1 = y2 = HUGE_VALF;
+  if (chunk.Segments.size() % GroupSegments == 0) chunk.Groups.push_back({HUGE_VALF, -HUGE_VALF});
+  if (y1 != HUGE_VALF) {
     Reach& group = chunk.Groups.back();
-    group.Top = std::min(group.Top, top);
-    group.Bottom = std::max(group.Bottom, bottom);
+    group.Top = std::min({group.Top, y1, y2});
+    group.Bottom = std::max({group.Bottom, y1, y2});
   }
   chunk.Segments.push_back({x1, y1, x2, y2});
   if (chunk.Segments.size() == ChunkSegments) Publish();

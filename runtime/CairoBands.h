@@ -88,6 +88,14 @@ class CairoBands {
   double reach_;  // how far from its line a stroke may touch a pixel's centre
   std::vector<std::unique_ptr<Band>> bands_;
   Chunk gathering_;
+  // The segments of the stroke being gathered, by their ends, so that a
+  // segment drawn again within one stroke is not handed to Cairo twice.
+  struct Seen {
+    std::uint64_t Stroke = UINT64_MAX;  // the entry is of this stroke only
+    Segment Ends{};
+  };
+  std::vector<Seen> seen_;
+  bool Repeats(const Segment& segment, std::uint64_t index);
   bool finished_ = false;
 
   // The chunks handed out, in a ring: each band draws them in order at its

@@ -97,3 +97,38 @@ TEST(CairoBands, CopyShowsTheUnfinishedStrokeAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line, then segments off the picture that only count in the pass, with the
+// line again at index again (either way round), or not at all (0).
+std::vector<Segment> LineAgainAt(std::size_t again, bool reversed) {
+  const Segment line{5, 20, 34, 23};
+  std::vector<Segment> figure{line};
+  for (std::size_t i = 1; i < 300; ++i) {
+    const float x = float(i);
+    figure.push_back(i == again ? (reversed ? Segment{line.X2, line.Y2, line.X1, line.Y1} : line)
+                                : Segment{x, -100, x + 1, -100});
+  }
+  return figure;
+}
+
+// Strokes end every 256 segments of the pass. Within one, a segment drawn
+// again adds nothing; in the next, it is laid over itself and darkens.
+TEST(CairoBands, ALineAgainDarkensOnlyInALaterStroke) {
+  constexpr int Size = 40;
+  for (const auto& [threads, bandRows] : {std::pair<std::size_t, int>{1, Size}, {4, 8}}) {
+    const std::vector<std::uint8_t> once = Draw(LineAgainAt(0, false), Size, 1, true, threads, bandRows);
+    EXPECT_EQ(Draw(LineAgainAt(100, true), Size, 1, true, threads, bandRows), once);
+    EXPECT_EQ(Draw(LineAgainAt(255, false), Size, 1, true, threads, bandRows), once);
+    const std::vector<std::uint8_t> twice = Draw(LineAgainAt(256, false), Size, 1, true, threads, bandRows);
+    int darker = 0;
+    for (std::size_t i = 0; i < once.size(); ++i) {
+      ASSERT_GE(twice[i], once[i]) << "pixel " << i;
+      darker += twice[i] > once[i];
+    }
+    EXPECT_GT(darker, 20);
+  }
+}
+
+}  // namespace
