@@ -184,8 +184,7 @@ std::vector<RenderCase> RenderCases() {
          {.OutputPath = "/dev/full"}},
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // The 16384 canvas is drawn as a bit a pixel, the smooth one in slabs of
-        // rows: neither is held whole. (Cairo's own out-of-memory path may crash
-        // on threads, so the smooth picture is drawn on one.)
+        // rows: neither is held whole, on one thread (on threads: below).
         {"CanvasUnderAMemoryLimit", {"--size", "16384", "-o", "@FOLDER/new.png"}, "", 0, "", "", {.MemoryKb = 256000}},
         {"SmoothCanvasUnderAMemoryLimit",
          {"--size", "16384", "--antialias", "--threads", "1", "-o", "@FOLDER/new.png"},
