@@ -87,13 +87,15 @@ struct TapePen {
       else
         Line(c2, r2);
     } else {
-      // Lines inside the raster of up to two pixels (the deeper levels) and
-      // up to MaxShortLine set their pixels without a branch on their length
-      // or direction; longer ones, or ones that leave the raster, go through Line.
+      // Lines inside the raster of one pixel or none (most moves of a deep
+      // figure) take one store; those of two pixels and up to MaxShortLine set
+      // their pixels without a branch on their length or direction; longer
+      // ones, or ones that leave the raster, go through Line.
       const std::int32_t length = std::max(dc < 0 ? -dc : dc, dr < 0 ? -dr : dr);
       const bool inside = unsigned(Column) < unsigned(Width) && unsigned(Row) < unsigned(Height) &&
                           unsigned(c2) < unsigned(Width) && unsigned(r2) < unsigned(Height);
-      if (length <= 2 && inside) Short<2>(dc, dr, length);
+      if (length <= 1 && inside) Set(length != 0 ? Pixels + std::ptrdiff_t(Row) * Width + Column : Spare);
+      else if (length <= 2 && inside) Short<2>(dc, dr, length);
       else if (length <= MaxShortLine && inside) Short<MaxShortLine>(dc, dr, length);
       else Line(c2, r2);
     }
@@ -108,11 +110,11 @@ struct TapePen {
     const std::ptrdiff_t major = xMajor ? sx : sy, minor = xMajor ? sy : sx;
     const std::uint8_t* offsets = TheShortLines.Minor[length][xMajor ? adr : adc];
     Store* const start = Pixels + std::ptrdiff_t(Row) * Width + Column;
-    for (int i = 0; i < Most; ++i) {
-      Store* pixel = i < length ? start + i * major + std::ptrdiff_t(offsets[i]) * minor : Spare;
-      if constexpr (sizeof(Cell) == 1) *pixel = Value;
-      else *pixel = std::min(*pixel, Value);
-    }
+    for (int i = 0; i < Most; ++i) Set(i < length ? start + i * major + std::ptrdiff_t(offsets[i]) * minor : Spare);
+  }
+  [[gnu::always_inline]] void Set(Store* pixel) const {
+    if constexpr (sizeof(Cell) == 1) *pixel = Value;
+    else *pixel = std::min(*pixel, Value);
   }
   // Any longer line, as Polyline draws it.
   void Line(std::int32_t c2, std::int32_t r2) const {
