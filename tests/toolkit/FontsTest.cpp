@@ -5,7 +5,11 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "tests/toolkit/ScratchHome.h"
 #include "toolkit/Fonts.h"
+
+// The file dialog below keeps its state in the configuration folder.
+const ScratchHome home;
 
 class FontsTest : public QObject {
   Q_OBJECT
