@@ -9,6 +9,9 @@
 
 namespace rtl {
 
+namespace {
+
+// The bytes left below the limit; SIZE_MAX where there is none.
 std::size_t AddressSpaceLeft() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
@@ -21,8 +24,9 @@ std::size_t AddressSpaceLeft() {
   return limit.rlim_cur > used ? std::size_t(limit.rlim_cur - used) : 0;
 }
 
+// What a new thread takes before it does any work: its stack and its arena,
+// a heap of 64 MB reserved whole.
 std::size_t ThreadBytes() {
-  // A thread's arena is a heap of 64 MB, reserved whole.
   constexpr std::size_t ArenaBytes = std::size_t(64) << 20;
   std::size_t stack = std::size_t(8) << 20;
   pthread_attr_t attributes;
@@ -31,6 +35,14 @@ std::size_t ThreadBytes() {
     pthread_attr_destroy(&attributes);
   }
   return stack + ArenaBytes;
+}
+
+}  // namespace
+
+std::size_t ThreadsWithRoom(std::size_t margin, std::size_t workBytes) {
+  const std::size_t left = AddressSpaceLeft();
+  if (left == SIZE_MAX) return SIZE_MAX;
+  return left > margin ? (left - margin) / (ThreadBytes() + workBytes) : 0;
 }
 
 }  // namespace rtl

@@ -7,11 +7,9 @@
 
 namespace rtl {
 
-// The bytes left below the limit; SIZE_MAX where there is none.
-std::size_t AddressSpaceLeft();
-
-// What a new thread takes of it before it does any work: its stack and the
-// malloc arena that glibc reserves for it.
-std::size_t ThreadBytes();
+// How many new threads have room below the limit, each with its stack, the
+// malloc arena glibc reserves for it and workBytes of its own, once margin
+// bytes are kept for the rest of the program; SIZE_MAX where there is no limit.
+std::size_t ThreadsWithRoom(std::size_t margin, std::size_t workBytes);
 
 }  // namespace rtl

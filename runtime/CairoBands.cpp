@@ -50,11 +50,9 @@ constexpr std::size_t StrokeBytes = std::size_t(16) << 20;
 // What the rest of the program may still take meanwhile (the Draw's pass).
 constexpr std::size_t MarginBytes = std::size_t(32) << 20;
 
-// The threads that may stroke with left bytes of address space, at most threads.
-std::size_t ThreadsWithin(std::size_t left, std::size_t threads) {
-  if (left == SIZE_MAX) return threads;
-  const std::size_t workers = left > MarginBytes ? (left - MarginBytes) / (ThreadBytes() + StrokeBytes) : 0;
-  return std::min(threads, std::max<std::size_t>(workers, 1));
+// The threads that may stroke in the address space left, at most threads.
+std::size_t ThreadsWithin(std::size_t threads) {
+  return std::min(threads, std::max<std::size_t>(ThreadsWithRoom(MarginBytes, StrokeBytes), 1));
 }
 
 // Out of memory reads as it does everywhere else.
@@ -136,7 +134,7 @@ CairoBands::CairoBands(int width, int top, int rows, const PictureStyle& style, 
     for (Chunk& chunk : ring_) Reserve(chunk);
   }
   // All that the bands take up front is taken: what is left is Cairo's.
-  threads = ThreadsWithin(AddressSpaceLeft(), threads);
+  threads = ThreadsWithin(threads);
   if (threads > 1 && bands_.size() > 1) StartThreads(threads);
   else ring_.clear();
 }

@@ -81,8 +81,8 @@ std::string StripDeflate::Add(std::size_t strips, const StripSource& strip, std:
   std::vector<std::thread> workers;
   // Under a limit on threads or address space, the caller deflates what the
   // others leave.
-  const std::size_t left = AddressSpaceLeft();
-  if (left != SIZE_MAX) threads = std::min(threads, 1 + (left > MarginBytes ? left - MarginBytes : 0) / ThreadBytes());
+  const std::size_t room = ThreadsWithRoom(MarginBytes, 0);
+  if (room != SIZE_MAX) threads = std::min(threads, 1 + room);
   try {
     for (std::size_t t = 1; t < std::min(threads, strips); ++t) workers.emplace_back(work);
   } catch (const std::system_error&) {
