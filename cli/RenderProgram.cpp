@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/Messages.h"
+#include "cli/PassWatch.h"
 #include "cli/RenderFields.h"
 #include "cli/RenderOptions.h"
 #include "cli/PictureJobs.h"
@@ -45,6 +46,7 @@ void DrawPicture(const RenderOptions& options, std::istream& in, std::ostream& o
                  std::ostream* progressLine) {
   RenderProgress progress(options.Quiet ? nullptr : progressLine);
   engine::Engine& engine = engine::TheEngine();
+  const PassWatch watch(engine, progress);
   engine.Settings.LineColor = options.LineColor;
   engine.Threads = options.Threads;
   const RenderFields fields = ReadRenderFields(options, in);
@@ -52,7 +54,9 @@ void DrawPicture(const RenderOptions& options, std::istream& in, std::ostream& o
   // Every Draw of the picture takes the same random numbers.
   auto draw = [&](engine::DrawTarget& target) {
     engine.Random.Seed(options.Seed);
-    return engine::RunDrawCommand(engine, target, fields.Fields);
+    const engine::DrawStats stats = engine::RunDrawCommand(engine, target, fields.Fields);
+    progress.LookAtPasses(true);  // the line shows where the Draw ended
+    return stats;
   };
   const std::unique_ptr<PictureJob> job = MakePictureJob(options, draw, slabBytes, &progress);
   progress.Pass(Tr("drawing"), 0);

@@ -6,24 +6,31 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <ostream>
 #include <string>
+
+#include "engine/PassProgress.h"
 
 namespace cli {
 
 class RenderProgress {
  public:
+  using Clock = std::chrono::steady_clock;
+  using ClockNow = Clock::time_point (*)();
+
   // line: where the line goes (a terminal), nullptr for none. Renders
   // quicker than quietStart never show it; it is redrawn at most once every
-  // redraw.
+  // redraw. now: the clock.
   explicit RenderProgress(std::ostream* line, std::chrono::milliseconds quietStart = std::chrono::seconds(2),
-                          std::chrono::milliseconds redraw = std::chrono::milliseconds(200))
-      : line_(line), quietStart_(quietStart), redraw_(redraw) {}
+                          std::chrono::milliseconds redraw = std::chrono::milliseconds(200), ClockNow now = Clock::now)
+      : line_(line), quietStart_(quietStart), redraw_(redraw), now_(now), start_(now()), passStart_(start_) {}
   ~RenderProgress();  // clears the line
   RenderProgress(const RenderProgress&) = delete;
   RenderProgress& operator=(const RenderProgress&) = delete;
 
   bool Shown() const { return line_ != nullptr; }
+  std::chrono::milliseconds Redraw() const { return redraw_; }
 
   // A pass of total steps starts (0: unknown, shown without percent).
   void Pass(std::string name, std::uint64_t total);
@@ -38,17 +45,34 @@ class RenderProgress {
     Look();
   }
 
+  // While a pass that counts no steps of its own runs, the line shows the
+  // engine's pass that passes reports instead: measuring or drawing, its
+  // moves made of all it has.
+  void Follow(const engine::PassProgress* passes);
+  // Redraws the line from the engine's pass as it stands; another thread
+  // calls it every redraw while the engine works. force: at once.
+  void LookAtPasses(bool force = false);
+
  private:
-  using Clock = std::chrono::steady_clock;
   void Look();
+  void ShowIfDue(Clock::time_point now, bool force);
   void Show(Clock::time_point now);
+  void NoteEnginePass(Clock::time_point now);
+  std::string EnginePassText(Clock::time_point now) const;
 
   std::ostream* line_;
   std::chrono::milliseconds quietStart_, redraw_;
-  Clock::time_point start_ = Clock::now(), passStart_ = start_, shown_{};
+  ClockNow now_;
+  std::mutex lock_;  // over what follows but done_ and nextLook_, which only Step's thread touches
+  Clock::time_point start_, passStart_, shown_{};
   std::string pass_;
-  std::uint64_t total_ = 0, done_ = 0, nextLook_ = 0;
+  std::uint64_t total_ = 0;
   std::size_t width_ = 0;  // of the line last shown
+  const engine::PassProgress* passes_ = nullptr;
+  engine::PassProgress::Reading reading_;  // the engine's pass noted last
+  std::uint64_t seenPass_ = 0;             // the pass whose start was seen, at enginePassStart_
+  Clock::time_point enginePassStart_{};
+  std::uint64_t done_ = 0, nextLook_ = 0;
 };
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/PassProgress.h"
 #include "engine/RuleTable.h"
 #include "engine/State.h"
 #include "runtime/Random.h"
@@ -26,6 +27,8 @@ struct Engine {
   // Set by another thread to stop a running pass: every pass looks at it often
   // enough to end within a few milliseconds, then throws rtl::EAbort.
   const std::atomic<bool>* Stop = nullptr;
+  // Where a pass tells how many of its moves it made (none: nowhere).
+  PassProgress* Progress = nullptr;
 };
 
 // The one instance both programs use; tests make their own.

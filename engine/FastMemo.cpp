@@ -86,12 +86,7 @@ void FastMemo::Analyse() {
   exactSegments_.assign(does_.size(), 0);
   for (std::int32_t d = 1; d <= levels; ++d)
     for (int l = 0; l < 26; ++l) {
-      std::size_t open = 0;
-      std::uint32_t end = program_.End(l);
-      for (std::uint32_t i = program_.Begin(l); i < end; ++i) {
-        if (tokens[i].Kind == TokenKind::Open) ++open;
-        if (tokens[i].Kind == TokenKind::Close && open-- == 0) end = i;
-      }
+      const std::uint32_t end = program_.RunEnd(l);
       exactMoves_[Slot(l, d)] = TextMoves(program_.Begin(l), end, d - 1);
       exactSegments_[Slot(l, d)] = TextCount(program_.Begin(l), end, d - 1, exactSegments_, true);
       CountTurns(l, d, end);

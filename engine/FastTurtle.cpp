@@ -213,6 +213,19 @@ PassFacts FactsOf(const Engine& engine, DrawTarget& target, const FastState& fas
   return facts;
 }
 
+// The moves of the pass for its progress: every token of the axiom runs up to
+// a "]" that ends it, whatever the turtle does; 0 where they are too many to count.
+std::uint64_t ProgressTotal(const FastMemo& memo, std::int32_t depth) {
+  const TokenProgram& program = memo.Program();
+  const std::uint64_t moves =
+      memo.TextMoves(program.Begin(TokenProgram::AxiomText), program.RunEnd(TokenProgram::AxiomText), depth);
+  return moves < FastMemo::Saturated ? moves : 0;
+}
+
+PassProgress::Kind KindOf(bool measureOnly) {
+  return measureOnly ? PassProgress::Kind::Measuring : PassProgress::Kind::Drawing;
+}
+
 PassChoice Chosen(const PassFacts& facts, std::optional<PassPath> wanted) {
   return wanted ? ForcedPath(*wanted, facts) : ChoosePath(facts);
 }
@@ -232,8 +245,13 @@ PassCounts RunOnMemo(Engine& engine, DrawTarget& target, FastState& fast, std::i
     fast.Measured.Tasks.clear();
   }
   const PassSetup setup{depth, measureOnly, fast.Memo.Headings().Intern(engine.Turtle.Heading, true), direct, fit};
+  PassProgress* progress = engine.Progress;
+  if (progress) progress->Start(KindOf(measureOnly), ProgressTotal(fast.Memo, depth));
   PassCounts counts;
-  while (!RunPath(choice, engine, target, fast, setup, counts)) choice = InOrder(facts);
+  while (!RunPath(choice, engine, target, fast, setup, counts)) {
+    choice = InOrder(facts);
+    if (progress) progress->Restart();
+  }
   counts.Path = choice.Path;
   return counts;
 }
@@ -247,7 +265,9 @@ PassCounts FastTurtle::Run(Engine& engine, DrawTarget& target, std::int32_t dept
   bare.MeasureOnly = measureOnly;
   bare.Depth = depth;
   if (!Chosen(bare, path).Memo) {
-    // Without tables per level the token walk is the one path there is.
+    // Without tables per level the token walk is the one path there is, its
+    // moves not counted ahead.
+    if (engine.Progress) engine.Progress->Start(KindOf(measureOnly), 0);
     const TokenProgram program(engine.Rules, text);
     FrameStack frames{CallFrame(program, TokenProgram::AxiomText, depth)};
     return Walker(engine, target, measureOnly).Run(program, frames);

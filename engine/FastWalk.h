@@ -119,7 +119,7 @@ class FastWalk {
         build_(build),
         locked_(build && !exact),
         tokens_(fast.Memo.Program().Tokens()),
-        stop_(engine.Stop),
+        stop_(engine.Stop, engine.Progress, Moves),
         axes_(M == WalkMode::Callback ? nullptr : start.Axes) {}
 
   // What the walk does as it goes: where it stands and what it has done.
@@ -144,6 +144,7 @@ class FastWalk {
 
   Outcome Run() {
     const double turnAngle = engine_.Settings.TurnAngle;
+    const ReportAtEnd report(stop_);
     stop_.Now();
     while (!Frames.empty()) {
       stop_.Tick();
@@ -550,6 +551,7 @@ class FastWalk {
   // After Walker ran from where the walk stood: the walk goes on from where it ended.
   void TakeWalkerResult(const PassCounts& counts) {
     Moves += counts.Moves;
+    stop_.ReportedElsewhere(counts.Moves);
     Segments += counts.Segments;
     X = engine_.Turtle.X;
     Y = engine_.Turtle.Y;

@@ -12,6 +12,16 @@ TokenProgram::TokenProgram(const RuleTable& rules, std::string_view axiom) {
   begin_.push_back(std::uint32_t(tokens_.size()));
 }
 
+std::uint32_t TokenProgram::RunEnd(int text) const {
+  std::size_t open = 0;
+  std::uint32_t end = End(text);
+  for (std::uint32_t i = Begin(text); i < end; ++i) {
+    if (tokens_[i].Kind == TokenKind::Open) ++open;
+    if (tokens_[i].Kind == TokenKind::Close && open-- == 0) end = i;
+  }
+  return end;
+}
+
 void TokenProgram::Compile(std::string_view text) {
   const std::size_t first = tokens_.size();
   std::vector<std::size_t> open;  // unmatched "[" tokens, innermost last

@@ -35,6 +35,9 @@ class TokenProgram {
   std::uint32_t Begin(int text) const { return begin_[std::size_t(text)]; }
   std::uint32_t End(int text) const { return begin_[std::size_t(text) + 1]; }
   const std::vector<Token>& Tokens() const { return tokens_; }
+  // Where a run of the text ends: at the first "]" that closes no group of
+  // its own (which ends the call), else at its end.
+  std::uint32_t RunEnd(int text) const;
 
  private:
   void Compile(std::string_view text);

@@ -47,6 +47,7 @@ void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
   const std::vector<Token>& tokens = program.Tokens();
   TurtleState& turtle = engine_.Turtle;
   const double turnAngle = engine_.Settings.TurnAngle;
+  const ReportAtEnd report(stop_);
   stop_.Now();
   while (!stack.empty()) {
     stop_.Tick();

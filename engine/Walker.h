@@ -64,7 +64,7 @@ class Walker {
         skip_(skip),
         raster_(raster),
         firstSegment_(firstSegment),
-        stop_(engine.Stop) {}
+        stop_(engine.Stop, engine.Progress, counts_.Moves) {}
 
   // Runs until the stack is empty. The bottom frame is the top call: nothing
   // is restored when it ends.
@@ -89,8 +89,8 @@ class Walker {
   // they are counted, and the generator is jumped over them when the walk ends.
   std::unique_ptr<RecentHeadings> sines_;
   std::uint64_t skipped_ = 0;
-  StopCheck stop_;
   PassCounts counts_;
+  StopCheck stop_;
   // The end of the last drawn segment and its pixel (none yet: NaN never equals).
   double lastX_ = __builtin_nan(""), lastY_ = __builtin_nan("");
   std::int32_t lastColumn_ = 0, lastRow_ = 0;

@@ -43,6 +43,8 @@ std::string Describe(const System& s) {
 
 struct Outcome {
   engine::PassCounts Measured, Drawn;
+  // The progress each pass left, where it ended without an error.
+  std::optional<engine::PassProgress::Reading> MeasuredProgress, DrawnProgress;
   engine::FitBox Box;
   engine::TurtleState Turtle;
   std::uint32_t RandomState = 0;
@@ -83,11 +85,15 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run, Canvas ki
   BitsTarget bits;
   engine::DrawTarget& target = kind == Canvas::Bits ? static_cast<engine::DrawTarget&>(bits) : bytes;
   Outcome out;
+  engine::PassProgress progress;
+  e.Progress = &progress;
   try {
     e.Turtle = {s.StartX, s.StartY, s.StartAngle, 1.0};
     out.Measured = run(e, target, s.Depth, s.Axiom, true);
+    out.MeasuredProgress = progress.Read();
     e.Turtle = {s.StartX, s.StartY, s.StartAngle, 1.0};
     out.Drawn = run(e, target, s.Depth, s.Axiom, false);
+    out.DrawnProgress = progress.Read();
   } catch (const rtl::Exception& error) {
     out.Error = error.Message();
   }
@@ -101,6 +107,16 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run, Canvas ki
 }
 
 std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// A pass's progress ends at the total it announced: every move it made.
+void ExpectProgressReachedTotal(const std::optional<engine::PassProgress::Reading>& progress,
+                                const engine::PassCounts& counts, engine::PassProgress::Kind kind, const char* pass) {
+  if (!progress) return;
+  SCOPED_TRACE(pass);
+  EXPECT_EQ(progress->Of, kind);
+  EXPECT_EQ(progress->Done, counts.Moves) << "path " << engine::PathName(counts.Path);
+  EXPECT_EQ(progress->Total, counts.Moves) << "path " << engine::PathName(counts.Path);
+}
 
 // The default figure's rules.
 const std::vector<std::string>& defaults = enginetest::DefaultRules;
@@ -170,6 +186,8 @@ void ExpectSame(const System& s, const enginetest::Interpreter& engineRun = engi
   EXPECT_EQ(Bits(fast.Turtle.StepLength), Bits(plain.Turtle.StepLength));
   EXPECT_EQ(fast.RandomState, plain.RandomState);
   EXPECT_TRUE(fast.Pixels == plain.Pixels) << "rasters differ";
+  ExpectProgressReachedTotal(fast.MeasuredProgress, fast.Measured, engine::PassProgress::Kind::Measuring, "measuring");
+  ExpectProgressReachedTotal(fast.DrawnProgress, fast.Drawn, engine::PassProgress::Kind::Drawing, "drawing");
 }
 
 TEST(DifferentialTest, RandomSystemsMatchTheReference) {
