@@ -12,14 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/CairoLines.h"
+#include "runtime/CairoStroking.h"
 #include "runtime/PictureStyle.h"
-
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace rtl {
 
-class CairoBands {
+class CairoBands final : public CairoLines {
  public:
   // Rows top .. top + rows of a picture width pixels wide, drawn by threads
   // threads in bands of bandRows rows (0: chosen from the threads). Only the
@@ -28,33 +27,23 @@ class CairoBands {
   // std::bad_alloc, or
   // Exception "描画エラー: <Cairo's message>"; so may every call below.
   CairoBands(int width, int top, int rows, const PictureStyle& style, std::size_t threads, int bandRows = 0);
-  ~CairoBands();
+  ~CairoBands() override;
   CairoBands(const CairoBands&) = delete;
   CairoBands& operator=(const CairoBands&) = delete;
 
-  int Width() const { return width_; }
-  int Top() const { return top_; }
-  int Rows() const { return rows_; }
+  int Width() const override { return width_; }
+  int Top() const override { return top_; }
+  int Rows() const override { return rows_; }
 
-  // Pixel columns and rows as the fit computes them, like SvgWriter's. Every
-  // SegmentsPerStroke segments of the whole pass are one stroke in every band,
-  // so that the mask is the same however the rows are cut into bands.
-  void AddSegment(float x1, float y1, float x2, float y2);
-
-  // The mask so far with the unfinished stroke drawn on a copy, so that the
-  // strokes stay the same whether or not copies are taken: rows top-down,
-  // Width() bytes each.
-  void CopyCoverage(std::vector<std::uint8_t>& coverage);
-
-  // Strokes what is left; no segments afterwards.
-  void Finish();
-  // A row of the finished mask, y from Top() on.
-  const std::uint8_t* Row(int y) const;
+  // Every SegmentsPerStroke segments of the whole pass are one stroke in
+  // every band, so that the mask is the same however the rows are cut.
+  void AddSegment(float x1, float y1, float x2, float y2) override;
+  void CopyCoverage(std::vector<std::uint8_t>& coverage) override;
+  void Finish() override;
+  const std::uint8_t* Row(int y) const override;
 
  private:
-  struct Segment {
-    float X1, Y1, X2, Y2;
-  };
+  using Segment = CairoSegment;
   // The rows a run of consecutive segments spans, from its highest end to its lowest.
   struct Reach {
     float Top, Bottom;
@@ -88,14 +77,7 @@ class CairoBands {
   double reach_;  // how far from its line a stroke may touch a pixel's centre
   std::vector<std::unique_ptr<Band>> bands_;
   Chunk gathering_;
-  // The segments of the stroke being gathered, by their ends, so that a
-  // segment drawn again within one stroke is not handed to Cairo twice.
-  struct Seen {
-    std::uint64_t Stroke = UINT64_MAX;  // the entry is of this stroke only
-    Segment Ends{};
-  };
-  std::vector<Seen> seen_;
-  bool Repeats(const Segment& segment, std::uint64_t index);
+  StrokeRepeats repeats_;
   bool finished_ = false;
 
   // The chunks handed out, in a ring: each band draws them in order at its

@@ -14,7 +14,7 @@ CairoPicture::CairoPicture(int width, int height, bool frame, TColor lineColor, 
       ground_{std::uint8_t(RedOf(style.Background.value_or(clBlack))),
               std::uint8_t(GreenOf(style.Background.value_or(clBlack))),
               std::uint8_t(BlueOf(style.Background.value_or(clBlack)))},
-      lines_(width, top, rows < 0 ? height - top : rows, style, threads) {}
+      lines_(MakeCairoLines(width, top, rows < 0 ? height - top : rows, style, threads)) {}
 
 // Once per pixel of every frame and of every written row (bench: the
 // antialiased rows of the picture bench).
@@ -34,17 +34,17 @@ void CairoPicture::Blend(int x, int y, std::uint8_t a, std::uint8_t* out) const 
 }
 
 void CairoPicture::Row(int y, std::uint8_t* out) const {
-  const std::uint8_t* coverage = lines_.Row(y);
+  const std::uint8_t* coverage = lines_->Row(y);
   const int channels = Channels();
   for (int x = 0; x < width_; ++x, out += channels) Blend(x, y, coverage[x], out);
 }
 
 void CairoPicture::CopyRgba(std::vector<std::uint8_t>& rgba) {
-  lines_.CopyCoverage(coverage_);
+  lines_->CopyCoverage(coverage_);
   rgba.resize(coverage_.size() * 4);
   std::uint8_t* out = rgba.data();
   const std::uint8_t* a = coverage_.data();
-  for (int y = lines_.Top(); y < lines_.Top() + lines_.Rows(); ++y) {
+  for (int y = lines_->Top(); y < lines_->Top() + lines_->Rows(); ++y) {
     for (int x = 0; x < width_; ++x, out += 4) {
       Blend(x, y, *a++, out);
       if (opaque_) out[3] = 255;

@@ -7,9 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "runtime/CairoBands.h"
+#include "runtime/CairoLines.h"
 #include "runtime/Color.h"
 #include "runtime/PictureStyle.h"
 
@@ -31,13 +32,13 @@ class CairoPicture {
   int Channels() const { return opaque_ ? 3 : 4; }
 
   // Pixel columns and rows as the fit computes them, like SvgWriter's.
-  void AddSegment(float x1, float y1, float x2, float y2) { lines_.AddSegment(x1, y1, x2, y2); }
+  void AddSegment(float x1, float y1, float x2, float y2) { lines_->AddSegment(x1, y1, x2, y2); }
 
   // The rows so far as straight (not premultiplied) RGBA, top-down.
   void CopyRgba(std::vector<std::uint8_t>& rgba);
 
   // Strokes what is left; afterwards Row gives the finished rows.
-  void Finish() { lines_.Finish(); }
+  void Finish() { lines_->Finish(); }
   // Row y (from top on) as Channels() bytes a pixel, straight colours.
   void Row(int y, std::uint8_t* out) const;
 
@@ -52,7 +53,7 @@ class CairoPicture {
   bool frame_, opaque_;
   std::uint8_t line_[3];
   std::uint8_t ground_[3];
-  CairoBands lines_;
+  std::unique_ptr<CairoLines> lines_;
   std::vector<std::uint8_t> coverage_;  // of the last copy
 };
 

@@ -1,11 +1,14 @@
-// The Cairo picture drawn whole and in bands on threads: the same coverage,
-// with no seam where bands meet, for thin, wide, smooth and aliased lines.
+// The Cairo picture drawn whole, in bands on threads and in whole strokes on
+// threads: the same coverage, with no seam where bands meet and the strokes
+// laid in the order of the pass, for thin, wide, smooth and aliased lines.
 #include "runtime/CairoBands.h"
+#include "runtime/CairoStrokes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -39,61 +42,145 @@ std::vector<Segment> Figure(int size) {
   return segments;
 }
 
+// How the picture is cut: into bands of so many rows (0: as the threads
+// make them), or into whole strokes, so many a thread's chunk, a thread
+// keeping so many bytes of them before its turn (0: laid as they are taken).
+struct Cut {
+  bool Strokes = false;
+  int BandRows = 0;
+  rtl::CairoStrokes::Batch Batch{};
+};
+
+Cut Bands(int rows) { return {false, rows, {}}; }
+Cut Strokes(int strokes, std::size_t keptBytes) { return {true, 0, {strokes, keptBytes}}; }
+
+std::unique_ptr<rtl::CairoLines> Lines(int size, int top, int rows, double width, bool smooth, std::size_t threads,
+                                       const Cut& cut) {
+  const rtl::PictureStyle style{width, smooth, rtl::clWhite};
+  if (cut.Strokes) return std::make_unique<rtl::CairoStrokes>(size, top, rows, style, threads, cut.Batch);
+  return std::make_unique<rtl::CairoBands>(size, top, rows, style, threads, cut.BandRows);
+}
+
+// Rows top .. top + rows of the picture (rows 0: all).
 std::vector<std::uint8_t> Draw(const std::vector<Segment>& figure, int size, double width, bool smooth,
-                               std::size_t threads, int bandRows) {
-  rtl::CairoBands bands(size, 0, size, {width, smooth, rtl::clWhite}, threads, bandRows);
-  for (const Segment& s : figure) bands.AddSegment(s.X1, s.Y1, s.X2, s.Y2);
-  bands.Finish();
+                               std::size_t threads, const Cut& cut, int top = 0, int rows = 0) {
+  if (rows == 0) rows = size;
+  const auto lines = Lines(size, top, rows, width, smooth, threads, cut);
+  for (const Segment& s : figure) lines->AddSegment(s.X1, s.Y1, s.X2, s.Y2);
+  lines->Finish();
   std::vector<std::uint8_t> coverage;
-  for (int y = 0; y < size; ++y) coverage.insert(coverage.end(), bands.Row(y), bands.Row(y) + size);
+  for (int y = top; y < top + rows; ++y) coverage.insert(coverage.end(), lines->Row(y), lines->Row(y) + size);
   return coverage;
 }
 
-struct BandCase {
+std::vector<std::uint8_t> Whole(const std::vector<Segment>& figure, int size, double width, bool smooth) {
+  return Draw(figure, size, width, smooth, 1, Bands(size));
+}
+
+void ExpectSame(const std::vector<std::uint8_t>& cut, const std::vector<std::uint8_t>& whole, int size) {
+  ASSERT_EQ(cut.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i)
+    ASSERT_EQ(int(cut[i]), int(whole[i])) << "column " << i % size << ", row " << i / size;
+}
+
+struct SplitCase {
   double Width;
   bool Smooth;
   std::size_t Threads;
-  int BandRows;
+  Cut By;
 };
 
-class CairoBandsSplit : public testing::TestWithParam<BandCase> {};
+class CairoBandsSplit : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(CairoBandsSplit, DrawsTheWholePictureExactly) {
-  const BandCase c = GetParam();
+  const SplitCase c = GetParam();
   constexpr int Size = 97;
   const std::vector<Segment> figure = Figure(Size);
-  const std::vector<std::uint8_t> whole = Draw(figure, Size, c.Width, c.Smooth, 1, Size);
-  const std::vector<std::uint8_t> banded = Draw(figure, Size, c.Width, c.Smooth, c.Threads, c.BandRows);
-  ASSERT_EQ(banded.size(), whole.size());
-  for (std::size_t i = 0; i < whole.size(); ++i)
-    ASSERT_EQ(int(banded[i]), int(whole[i])) << "column " << i % Size << ", row " << i / Size;
+  ExpectSame(Draw(figure, Size, c.Width, c.Smooth, c.Threads, c.By), Whole(figure, Size, c.Width, c.Smooth), Size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, CairoBandsSplit,
-                         testing::Values(BandCase{1, true, 1, 8}, BandCase{1, true, 4, 8}, BandCase{1, true, 3, 1},
-                                         BandCase{2.5, true, 4, 16}, BandCase{7, true, 5, 5}, BandCase{1, false, 4, 8},
-                                         BandCase{3, false, 2, 3}, BandCase{0.3, true, 8, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Bands, CairoBandsSplit,
+    testing::Values(SplitCase{1, true, 1, Bands(8)}, SplitCase{1, true, 4, Bands(8)}, SplitCase{1, true, 3, Bands(1)},
+                    SplitCase{2.5, true, 4, Bands(16)}, SplitCase{7, true, 5, Bands(5)},
+                    SplitCase{1, false, 4, Bands(8)}, SplitCase{3, false, 2, Bands(3)},
+                    SplitCase{0.3, true, 8, Bands(0)}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, CairoBandsSplit,
+    testing::Values(SplitCase{1, true, 4, Strokes(1, 1 << 20)}, SplitCase{1, true, 1, Strokes(1, 1 << 20)},
+                    SplitCase{2.5, true, 3, Strokes(2, 0)}, SplitCase{7, true, 5, Strokes(1, 200)},
+                    SplitCase{1, false, 4, Strokes(1, 1 << 20)}, SplitCase{3, false, 2, Strokes(1, 0)},
+                    SplitCase{0.3, true, 8, Strokes(64, 1 << 20)}));
+
+// Some rows of the picture, as a picture in slabs draws them: the same rows
+// as the whole picture's, however they are cut.
+TEST(CairoBands, RowsOfThePictureAreThoseOfTheWhole) {
+  constexpr int Size = 97;
+  const std::vector<Segment> figure = Figure(Size);
+  const std::vector<std::uint8_t> whole = Whole(figure, Size, 2, true);
+  for (const auto& [top, rows] : {std::pair{0, 20}, {30, 40}, {90, 7}}) {
+    const std::vector<std::uint8_t> part(whole.begin() + std::ptrdiff_t(top) * Size,
+                                         whole.begin() + std::ptrdiff_t(top + rows) * Size);
+    for (const Cut& cut : {Bands(8), Strokes(1, 1 << 20), Strokes(1, 0)})
+      ExpectSame(Draw(figure, Size, 2, true, 4, cut, top, rows), part, Size);
+  }
+}
+
+// A fan of thin lines, smooth at many levels, laid again a fraction of a
+// pixel aside in each of the next strokes (the pass padded off the picture):
+// every level lands on many others, so a stroke laid over the strokes before
+// rounds as Cairo rounds or the pictures differ.
+std::vector<Segment> Layers(int size) {
+  std::vector<Segment> segments;
+  for (int layer = 0; layer < 12; ++layer) {
+    const float shift = float(layer) * 0.13f;
+    for (int i = 0; i < size / 3; ++i) {
+      const float y = 2 + float(i) * 3 + shift;
+      segments.push_back({1 + shift, y, float(size) - 2, y + float(i % 7) * 0.31f + 0.4f});
+    }
+    while (segments.size() % 256 != 0) segments.push_back({0, -50, 1, -50});
+  }
+  return segments;
+}
+
+TEST(CairoBands, StrokesLaidOverStrokesAreCairosOwn) {
+  constexpr int Size = 60;
+  const std::vector<Segment> figure = Layers(Size);
+  const std::vector<std::uint8_t> whole = Whole(figure, Size, 0.6, true);
+  for (const Cut& cut : {Bands(7), Strokes(1, 1 << 20), Strokes(1, 0)})
+    ExpectSame(Draw(figure, Size, 0.6, true, 3, cut), whole, Size);
+}
 
 // A copy taken halfway shows the strokes so far and leaves the picture as it
 // would have been without the copy.
+// Copies at the same places of the pass are the same however the picture is
+// cut: within a stroke (30), at a stroke's end (512) and past one (2600).
 TEST(CairoBands, CopyShowsTheUnfinishedStrokeAndChangesNothing) {
   constexpr int Size = 64;
   const std::vector<Segment> figure = Figure(Size);
-  rtl::CairoBands bands(Size, 0, Size, {1.5, true, rtl::clWhite}, 4, 8);
-  std::vector<std::uint8_t> before, halfway;
-  for (std::size_t i = 0; i < figure.size(); ++i) {
-    if (i == 30) bands.CopyCoverage(before);
-    bands.AddSegment(figure[i].X1, figure[i].Y1, figure[i].X2, figure[i].Y2);
-    if (i == figure.size() / 2) bands.CopyCoverage(halfway);
+  std::vector<std::vector<std::uint8_t>> first;
+  for (const Cut& cut : {Bands(Size), Bands(8), Strokes(1, 1 << 20), Strokes(2, 0)}) {
+    SCOPED_TRACE(cut.Strokes ? "strokes" : "bands");
+    const auto lines = Lines(Size, 0, Size, 1.5, true, cut.BandRows == Size ? 1 : 4, cut);
+    std::vector<std::vector<std::uint8_t>> copies(3);
+    for (std::size_t i = 0; i < figure.size(); ++i) {
+      lines->AddSegment(figure[i].X1, figure[i].Y1, figure[i].X2, figure[i].Y2);
+      if (i + 1 == 30) lines->CopyCoverage(copies[0]);
+      if (i + 1 == 512) lines->CopyCoverage(copies[1]);
+      if (i + 1 == 2600) lines->CopyCoverage(copies[2]);
+    }
+    lines->Finish();
+    std::vector<std::uint8_t> end;
+    for (int y = 0; y < Size; ++y) end.insert(end.end(), lines->Row(y), lines->Row(y) + Size);
+    EXPECT_EQ(end, Whole(figure, Size, 1.5, true));
+    EXPECT_NE(copies[0], copies[1]);
+    EXPECT_NE(copies[2], end);
+    // The middle of the star is drawn within the first 30 segments.
+    EXPECT_EQ(copies[0][std::size_t(Size / 2) * Size + Size / 2], 255);
+    if (first.empty()) first = copies;
+    else EXPECT_EQ(copies, first);
   }
-  bands.Finish();
-  std::vector<std::uint8_t> end;
-  for (int y = 0; y < Size; ++y) end.insert(end.end(), bands.Row(y), bands.Row(y) + Size);
-  EXPECT_EQ(end, Draw(figure, Size, 1.5, true, 1, Size));
-  EXPECT_NE(before, halfway);
-  EXPECT_NE(halfway, end);
-  // The middle of the star is drawn within the first 30 segments.
-  EXPECT_EQ(before[std::size_t(Size / 2) * Size + Size / 2], 255);
 }
 
 }  // namespace
@@ -117,11 +204,11 @@ std::vector<Segment> LineAgainAt(std::size_t again, bool reversed) {
 // again adds nothing; in the next, it is laid over itself and darkens.
 TEST(CairoBands, ALineAgainDarkensOnlyInALaterStroke) {
   constexpr int Size = 40;
-  for (const auto& [threads, bandRows] : {std::pair<std::size_t, int>{1, Size}, {4, 8}}) {
-    const std::vector<std::uint8_t> once = Draw(LineAgainAt(0, false), Size, 1, true, threads, bandRows);
-    EXPECT_EQ(Draw(LineAgainAt(100, true), Size, 1, true, threads, bandRows), once);
-    EXPECT_EQ(Draw(LineAgainAt(255, false), Size, 1, true, threads, bandRows), once);
-    const std::vector<std::uint8_t> twice = Draw(LineAgainAt(256, false), Size, 1, true, threads, bandRows);
+  for (const auto& [threads, cut] : {std::pair<std::size_t, Cut>{1, Bands(Size)}, {4, Bands(8)}, {4, Strokes(1, 0)}}) {
+    const std::vector<std::uint8_t> once = Draw(LineAgainAt(0, false), Size, 1, true, threads, cut);
+    EXPECT_EQ(Draw(LineAgainAt(100, true), Size, 1, true, threads, cut), once);
+    EXPECT_EQ(Draw(LineAgainAt(255, false), Size, 1, true, threads, cut), once);
+    const std::vector<std::uint8_t> twice = Draw(LineAgainAt(256, false), Size, 1, true, threads, cut);
     int darker = 0;
     for (std::size_t i = 0; i < once.size(); ++i) {
       ASSERT_GE(twice[i], once[i]) << "pixel " << i;
