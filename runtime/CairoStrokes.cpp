@@ -56,7 +56,8 @@ CairoStrokes::CairoStrokes(int width, int top, int rows, const PictureStyle& sty
       reach_(lineWidth_ / 2 + 2),
       chunkSegments_(std::size_t(std::max(batch.Strokes, 1)) * SegmentsPerStroke),
       keptBytes_(batch.KeptBytes),
-      coverage_(std::size_t(width) * std::size_t(rows)) {
+      coverage_(std::size_t(width) * std::size_t(rows)),
+      recentLimit_(std::min(RecentSegments, chunkSegments_)) {
   gathering_.Segments.reserve(chunkSegments_);
   const std::size_t scratchBytes = std::size_t(MaskStride(width)) * std::size_t(rows);
   threads = StrokeThreadsWithin(threads, scratchBytes + keptBytes_);
@@ -94,7 +95,14 @@ void CairoStrokes::StopThreads() {
   threads_.clear();
 }
 
+void CairoStrokes::Gather() {
+  gathering_.Segments.insert(gathering_.Segments.end(), recent_, recent_ + recentCount_);
+  recentCount_ = 0;
+  if (gathering_.Segments.size() >= chunkSegments_) Publish(false);
+}
+
 void CairoStrokes::CopyCoverage(std::vector<std::uint8_t>& coverage) {
+  Gather();
   Publish(false);
   WaitForThreads();
   coverage = coverage_;
@@ -103,6 +111,7 @@ void CairoStrokes::CopyCoverage(std::vector<std::uint8_t>& coverage) {
 
 void CairoStrokes::Finish() {
   if (finished_) return;
+  Gather();
   Publish(true);
   WaitForThreads();
   finished_ = true;

@@ -46,8 +46,8 @@ class CairoStrokes final : public CairoLines {
   int Rows() const override { return rows_; }
 
   void AddSegment(float x1, float y1, float x2, float y2) override {
-    gathering_.Segments.push_back({x1, y1, x2, y2});
-    if (gathering_.Segments.size() == chunkSegments_) Publish(true);
+    recent_[recentCount_++] = {x1, y1, x2, y2};
+    if (recentCount_ == recentLimit_) Gather();
   }
   void CopyCoverage(std::vector<std::uint8_t>& coverage) override;
   void Finish() override;
@@ -71,6 +71,14 @@ class CairoStrokes final : public CairoLines {
     std::size_t Offset;  // of its rows in the kept bytes
   };
   struct Scratch;
+
+  // The segments added last, in a few pages that stay in the processor's
+  // cache: the drawing pass stalls on each store that misses it, while a
+  // copy of many at once does not (400², depth 10: the pass alone 0.9 s,
+  // storing each segment into the ring 4.1 s).
+  static constexpr std::size_t RecentSegments = 512;
+  static_assert(RecentSegments % SegmentsPerStroke == 0);
+  void Gather();
 
   void StartThreads(std::size_t threads);
   void StopThreads();
@@ -99,6 +107,8 @@ class CairoStrokes final : public CairoLines {
   std::size_t keptBytes_;
   std::vector<std::uint8_t> coverage_;
   Chunk gathering_;
+  CairoSegment recent_[RecentSegments];
+  std::size_t recentCount_ = 0, recentLimit_;  // at most a chunk
   std::unique_ptr<Scratch> own_;  // the caller's, where no thread started
   bool finished_ = false;
 
