@@ -10,6 +10,8 @@ namespace engine {
 
 namespace {
 
+static_assert(HeadingTable::MaxHeadings <= AxisEffect::MaxIds);
+
 // Parts one request may go through in all before it gives up; what it finished stays.
 constexpr std::int64_t RequestBudget = std::int64_t(1) << 16;
 // Expansions of up to so many moves that cross a binade replay their tape for
@@ -19,15 +21,15 @@ constexpr std::uint64_t MaxTapeWalk = 64;
 // Takes the effect where it holds from walk.Value: the walk then stands at its end.
 bool Apply(const AxisEffect* e, AxisWalk& walk) {
   Binade b;
-  if (e == nullptr || !e->Usable || !Binade::Of(walk.Value, b) || !b.Holds(*e)) return false;
+  if (e == nullptr || !e->Usable() || !Binade::Of(walk.Value, b) || !b.Holds(*e)) return false;
   if (e->Draws()) {
-    const double low = b.Min(e->DrawLo, e->DrawHi), high = b.Max(e->DrawLo, e->DrawHi);
+    const double low = b.Min(e->DrawLo(), e->DrawHi()), high = b.Max(e->DrawLo(), e->DrawHi());
     walk.DrawMin = walk.Drew ? std::min(walk.DrawMin, low) : low;
     walk.DrawMax = walk.Drew ? std::max(walk.DrawMax, high) : high;
     walk.Drew = true;
   }
-  walk.Value = b.Value(b.Mantissa + e->Offset);
-  walk.ExitId = e->ExitId;
+  walk.Value = b.Value(b.Mantissa + e->Offset());
+  walk.ExitId = e->ExitId();
   return true;
 }
 
@@ -96,7 +98,7 @@ bool AxisWalker::Compute(int letter, std::int32_t depth, std::int32_t id, Axis a
   const Part* parts = store_.PartData();
   const std::size_t base = offsets_.size();
   std::int64_t offset = 0, lo = 0, hi = 0, drawLo = Escaped, drawHi = -Escaped;
-  effect.Usable = false;
+  effect = AxisEffect{};
   bool whole = true;  // false: it cannot be had now
   for (std::uint32_t i = list.Offset; i < list.Offset + list.Length && whole; ++i) {
     const Part part = parts[i];
@@ -106,11 +108,12 @@ bool AxisWalker::Compute(int letter, std::int32_t depth, std::int32_t id, Axis a
         const AxisEffect* c =
             Effect(memo_.Slot(part.Letter, depth - 1), part.Letter, depth - 1, part.Id, axis, code, last);
         if (c == nullptr) whole = false;
-        else if (!c->Usable) return Unusable(base);  // the child leaves the binade from anywhere in it, so this does too
+        else if (!c->Usable()) return Unusable(base);  // the child leaves the binade from anywhere in it, so this does too
         else {
-          lo = std::min(lo, offset + c->Lo), hi = std::max(hi, offset + c->Hi);
-          if (c->Draws()) drawLo = std::min(drawLo, offset + c->DrawLo), drawHi = std::max(drawHi, offset + c->DrawHi);
-          offset += c->Offset;
+          lo = std::min(lo, offset + c->Lo()), hi = std::max(hi, offset + c->Hi());
+          if (c->Draws())
+            drawLo = std::min(drawLo, offset + c->DrawLo()), drawHi = std::max(drawHi, offset + c->DrawHi());
+          offset += c->Offset();
         }
         break;
       }
@@ -134,8 +137,7 @@ bool AxisWalker::Compute(int letter, std::int32_t depth, std::int32_t id, Axis a
   }
   offsets_.resize(base);
   if (!whole) return false;
-  effect = {offset, lo, hi, drawLo, drawHi, list.ExitId, true};
-  if (!effect.Draws()) effect.DrawLo = 1, effect.DrawHi = 0;
+  effect = AxisEffect(offset, lo, hi, drawLo, drawHi, list.ExitId);
   return true;
 }
 

@@ -25,17 +25,57 @@ struct Tape;
 
 enum class Axis : std::uint8_t { X = 0, Y = 1 };
 
-// Offsets are of the coordinate's magnitude, in units of the binade's last place.
-struct AxisEffect {
+// Offsets are of the coordinate's magnitude, in units of the binade's last
+// place. Packed in 32 bytes, so that two fill a cache line and none straddles
+// two: the offset and the drawn range exactly, the range over every vertex
+// rounded outward to a grain of 2^Grain places (2^-23 of a binade: an effect
+// seldom fails to hold only because of it, and then the walk goes on exactly
+// without it), beside the heading it ends on.
+class AxisEffect {
+ public:
   // Beyond this an offset can no longer stay inside any binade.
   static constexpr std::int64_t Escaped = std::int64_t(1) << 53;
-  std::int64_t Offset = 0;              // from the start to the end
-  std::int64_t Lo = 0, Hi = 0;          // over every vertex, the start included
-  std::int64_t DrawLo = 1, DrawHi = 0;  // over the ends of drawn segments; none when DrawLo > DrawHi
-  std::int32_t ExitId = 0;              // the heading after the expansion
-  bool Usable = false;                  // false: the walk leaves the binade, or a turn overflows
-  bool Draws() const { return DrawLo <= DrawHi; }
+  // Exit headings it can hold.
+  static constexpr std::size_t MaxIds = std::size_t(1) << 14;
+
+  // An effect that is not usable: the walk leaves the binade, or a turn overflows.
+  AxisEffect() = default;
+  // offset: from the start to the end; lo .. hi (lo <= 0 <= hi) over every
+  // vertex, the start included; drawLo .. drawHi over the ends of drawn
+  // segments, none when drawLo > drawHi; exitId: the heading after the
+  // expansion. Every offset lies within Escaped of the start.
+  AxisEffect(std::int64_t offset, std::int64_t lo, std::int64_t hi, std::int64_t drawLo, std::int64_t drawHi,
+             std::int32_t exitId)
+      : offset_(offset),
+        drawLo_(drawLo <= drawHi ? drawLo : 1),
+        drawHi_(drawLo <= drawHi ? drawHi : 0),
+        bounds_(Grains(-lo) << LoShift | Grains(hi) << HiShift | std::uint64_t(exitId)) {}
+
+  bool Usable() const { return (bounds_ >> LoShift & FieldMask) != FieldMask; }
+  std::int64_t Offset() const { return offset_; }
+  // At or below the lowest vertex, and at or above the highest.
+  std::int64_t Lo() const { return -(std::int64_t(bounds_ >> LoShift & FieldMask) << Grain); }
+  std::int64_t Hi() const { return std::int64_t(bounds_ >> HiShift & FieldMask) << Grain; }
+  std::int64_t DrawLo() const { return drawLo_; }
+  std::int64_t DrawHi() const { return drawHi_; }
+  bool Draws() const { return drawLo_ <= drawHi_; }
+  std::int32_t ExitId() const { return std::int32_t(bounds_ & IdMask); }
+
+ private:
+  static constexpr int Grain = 29, IdBits = std::countr_zero(MaxIds), FieldBits = 25;
+  static constexpr int LoShift = IdBits, HiShift = IdBits + FieldBits;
+  static constexpr std::uint64_t IdMask = (std::uint64_t(1) << IdBits) - 1;
+  // A field's largest value marks an effect that is not usable: no offset
+  // within Escaped rounds up to it.
+  static constexpr std::uint64_t FieldMask = (std::uint64_t(1) << FieldBits) - 1;
+  static_assert(((Escaped - 1) >> Grain) + 1 < std::int64_t(FieldMask) && HiShift + FieldBits == 64);
+  static std::uint64_t Grains(std::int64_t magnitude) {
+    return std::uint64_t((magnitude + (std::int64_t(1) << Grain) - 1) >> Grain);
+  }
+  std::int64_t offset_ = 0, drawLo_ = 1, drawHi_ = 0;
+  std::uint64_t bounds_ = FieldMask << LoShift;  // magnitudes of lo and hi in grains, and the exit heading
 };
+static_assert(sizeof(AxisEffect) == 32);
 
 // A normal double as its binade (sign and exponent, the top 12 bits) and the
 // mantissa of its magnitude with the leading bit.
@@ -58,7 +98,7 @@ struct Binade {
     return true;
   }
   unsigned LastBit() const { return unsigned(Mantissa & 1); }
-  bool Holds(const AxisEffect& e) const { return Mantissa + e.Lo >= Low && Mantissa + e.Hi <= High; }
+  bool Holds(const AxisEffect& e) const { return Mantissa + e.Lo() >= Low && Mantissa + e.Hi() <= High; }
   bool Negative() const { return (Code & 0x800) != 0; }
   double Value(std::int64_t mantissa) const {
     return std::bit_cast<double>(std::uint64_t(Code) << 52 | std::uint64_t(mantissa - Lead));

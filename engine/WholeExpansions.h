@@ -54,9 +54,9 @@ bool FastWalk<M>::AxisEffectFrom(std::size_t slot, int letter, std::int32_t dept
   const AxisEffect* e =
       Binade::Of(value, b) ? axes_->Find(slot, letter, depth, Id, axis, b.Code, b.LastBit(), held) : nullptr;
   effect = e;
-  if (e != nullptr && e->Usable && b.Holds(*e)) {
-    walk = {b.Value(b.Mantissa + e->Offset), b.Min(e->DrawLo, e->DrawHi), b.Max(e->DrawLo, e->DrawHi), e->Draws(),
-            e->ExitId};
+  if (e != nullptr && e->Usable() && b.Holds(*e)) {
+    walk = {b.Value(b.Mantissa + e->Offset()), b.Min(e->DrawLo(), e->DrawHi()), b.Max(e->DrawLo(), e->DrawHi()),
+            e->Draws(), e->ExitId()};
     return true;
   }
   // The walk leaves the binade, or starts at zero: where it ended before from this very value.
@@ -71,9 +71,9 @@ bool FastWalk<M>::DrawnNear(bool held, const AxisWalk& walk, const AxisEffect* e
     return true;
   }
   Binade b;
-  if (e == nullptr || !e->Usable || !Binade::Of(from, b)) return false;
+  if (e == nullptr || !e->Usable() || !Binade::Of(from, b)) return false;
   draws = e->Draws();
-  low = b.Near(e->DrawLo, e->DrawHi, false), high = b.Near(e->DrawLo, e->DrawHi, true);
+  low = b.Near(e->DrawLo(), e->DrawHi(), false), high = b.Near(e->DrawLo(), e->DrawHi(), true);
   return true;
 }
 
