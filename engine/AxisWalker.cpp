@@ -181,7 +181,25 @@ bool AxisWalker::WalkWhole(int letter, std::int32_t depth, std::int32_t id, Axis
   return PartsOf(letter, depth, id, list) && WalkParts(list, depth, axis, walk, stop);
 }
 
+void AxisWalker::PrefetchChildren(const PartList& list, std::int32_t depth, Axis axis, double value) const {
+  Binade b;
+  if (off_ || !Binade::Of(value, b)) return;
+  const Part* parts = store_.PartData();
+  for (std::uint32_t i = list.Offset; i < list.Offset + list.Length; ++i) {
+    const Part& part = parts[i];
+    if (part.Kind != ExpansionSummaries::PartChild) continue;
+    const std::size_t child = memo_.Slot(part.Letter, depth - 1);
+    if (memo_.ExpansionMoves(child) < ExpansionSummaries::MinMoves) continue;
+    for (const unsigned bit : {0u, 1u}) {
+      const std::uint64_t key = EffectIndex::Key(child, part.Id, axis, b.Code, bit);
+      effects_.Prefetch(key);
+      store_.Prefetch(key);
+    }
+  }
+}
+
 bool AxisWalker::WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop) {
+  PrefetchChildren(list, depth, axis, walk.Value);
   const long double step = memo_.StepTable()[std::size_t(memo_.Depth() - depth + 1)];
   const HeadingTable& headings = memo_.Headings();
   const Part* parts = store_.PartData();

@@ -41,6 +41,10 @@ class TaggedCache {
     if (++misses_ > 4 * places_.size() && bits_ < MaxBits) Grow();
     return nullptr;
   }
+  // Asks the processor for the place of the key ahead of a Find.
+  void Prefetch(std::uint64_t key) const {
+    if (!places_.empty()) __builtin_prefetch(&places_[Place(key)]);
+  }
   // Forgets what it held, keeping its size.
   void Clear() {
     for (Entry& entry : places_) entry.Key = 0;
@@ -105,6 +109,9 @@ class AxisWalker {
   bool WalkWhole(int letter, std::int32_t depth, std::int32_t id, Axis axis, AxisWalk& walk, StopCheck& stop);
   std::uint64_t EndKey(int letter, std::int32_t depth, std::int32_t id, Axis axis) const;
   bool WalkParts(const PartList& list, std::int32_t depth, Axis axis, AxisWalk& walk, StopCheck& stop);
+  // Asks ahead for the places of the children's effects that a walk of the
+  // parts from value looks up while it stays in value's binade.
+  void PrefetchChildren(const PartList& list, std::int32_t depth, Axis axis, double value) const;
   bool WalkTape(const Tape& tape, Axis axis, AxisWalk& walk);
   bool PartsOf(int letter, std::int32_t depth, std::int32_t id, PartList& list);
   // The effect as Find, without counting, from this walker's cache, the

@@ -134,6 +134,11 @@ class KeyIndex {
       if (found == 0) return nullptr;
     }
   }
+  // Asks the processor for the key's first place ahead of a Find.
+  void Prefetch(std::uint64_t key) const {
+    const Table* table = current_.load(std::memory_order_acquire);
+    if (table != nullptr) __builtin_prefetch(&table->Entries[Mix(key) & table->Mask]);
+  }
   void Add(std::uint64_t key, const T* value) {
     const Table* table = current_.load(std::memory_order_relaxed);
     if (table == nullptr || 4 * (count_ + 1) > 3 * (table->Mask + 1)) {  // three quarters full at most
@@ -225,6 +230,7 @@ class ExpansionSummaries {
 
   // The effect published under a key (EffectIndex::Key), or nullptr; without the lock.
   const AxisEffect* Known(std::uint64_t key) const { return index_.Find(key); }
+  void Prefetch(std::uint64_t key) const { index_.Prefetch(key); }
   // Publishes an effect computed for a key: the one stored, which another
   // thread may have published first; nullptr when the store is full.
   const AxisEffect* Publish(std::uint64_t key, const AxisEffect& effect);
