@@ -54,3 +54,44 @@ TEST(StepIncrementTest, EqualsTheExtendedAddAnywhereInTheBinade) {
 }
 
 }  // namespace
+
+namespace {
+
+// An effect keeps its offset, drawn range and exit heading exactly, and its
+// range over every vertex rounded outward only, from the smallest offsets to
+// those just inside Escaped.
+TEST(AxisEffectTest, KeepsWhatItPacks) {
+  constexpr std::int64_t e = engine::AxisEffect::Escaped;
+  constexpr auto maxId = std::int32_t(engine::AxisEffect::MaxIds - 1);
+  struct Case {
+    std::int64_t Offset, Lo, Hi, DrawLo, DrawHi;
+    std::int32_t ExitId;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0},
+      {1, 0, 1, 0, 1, maxId},
+      {-5, -7, 3, -7, 3, 17},
+      {e - 2, -(e - 1), e - 1, -(e - 1), e - 1, maxId},
+      {-(e - 1), -(e - 1), 0, 1, 0, 1},  // draws nothing
+      {123456789012345, -(std::int64_t(1) << 40), std::int64_t(1) << 47, -3, std::int64_t(1) << 46, 4242},
+  };
+  for (const Case& c : cases) {
+    const engine::AxisEffect effect(c.Offset, c.Lo, c.Hi, c.DrawLo, c.DrawHi, c.ExitId);
+    EXPECT_TRUE(effect.Usable());
+    EXPECT_EQ(effect.Offset(), c.Offset);
+    EXPECT_EQ(effect.ExitId(), c.ExitId);
+    EXPECT_EQ(effect.Draws(), c.DrawLo <= c.DrawHi);
+    if (effect.Draws()) {
+      EXPECT_EQ(effect.DrawLo(), c.DrawLo);
+      EXPECT_EQ(effect.DrawHi(), c.DrawHi);
+    }
+    EXPECT_LE(effect.Lo(), c.Lo);
+    EXPECT_GE(effect.Hi(), c.Hi);
+    // Rounded to less than a millionth of a binade.
+    EXPECT_LT(c.Lo - effect.Lo(), engine::Binade::Lead >> 20);
+    EXPECT_LT(effect.Hi() - c.Hi, engine::Binade::Lead >> 20);
+  }
+  EXPECT_FALSE(engine::AxisEffect().Usable());
+}
+
+}  // namespace
