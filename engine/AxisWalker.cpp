@@ -16,7 +16,7 @@ static_assert(HeadingTable::MaxHeadings <= AxisEffect::MaxIds);
 constexpr std::int64_t RequestBudget = std::int64_t(1) << 16;
 // Expansions of up to so many moves that cross a binade replay their tape for
 // the axis instead of looking up their parts. Bench row: "full Draw, depth 14, 1 thread".
-constexpr std::uint64_t MaxTapeWalk = 64;
+constexpr std::uint64_t MaxTapeWalk = 128;
 
 // Takes the effect where it holds from walk.Value: the walk then stands at its end.
 bool Apply(const AxisEffect* e, AxisWalk& walk) {
