@@ -90,7 +90,7 @@ bool AxisWalker::Compute(int letter, std::int32_t depth, std::int32_t id, Axis a
                          AxisEffect& effect) {
   constexpr std::int64_t Escaped = AxisEffect::Escaped;
   PartList list;
-  if (!PartsOf(letter, depth, id, list)) return false;
+  if (!store_.PartsUnderLock(letter, depth, id, list)) return false;
   budget_ -= std::int64_t(list.Length) + 1;
   if (budget_ < 0) return false;
   const long double step = memo_.StepTable()[std::size_t(memo_.Depth() - depth + 1)];

@@ -40,12 +40,16 @@ ExpansionSummaries::ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::si
 
 bool ExpansionSummaries::Parts(int letter, std::int32_t depth, std::int32_t id, PartList& list) {
   const PartList* found = listIndex_.Find(memo_.ExpansionKey(letter, depth, id));
-  if (found == nullptr) {
-    std::lock_guard<std::mutex> hold(lock_);
-    found = PartsFor(letter, depth, id);
-    if (found == nullptr) return false;
-  }
+  if (found == nullptr) return PartsUnderLock(letter, depth, id, list);
   if (found == &noParts_) return false;
+  list = *found;
+  return true;
+}
+
+bool ExpansionSummaries::PartsUnderLock(int letter, std::int32_t depth, std::int32_t id, PartList& list) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const PartList* found = PartsFor(letter, depth, id);
+  if (found == nullptr) return false;
   list = *found;
   return true;
 }

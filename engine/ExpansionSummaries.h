@@ -237,6 +237,10 @@ class ExpansionSummaries {
   // The parts of the expansion; false where they cannot be had (a turn
   // overflows, or no room). Found without the lock where they were made.
   bool Parts(int letter, std::int32_t depth, std::int32_t id, PartList& list);
+  // The same, looked up or built under the lock at once, for an effect being
+  // computed: most of the lists it asks for are not built yet, and looking
+  // first without the lock then costs two more misses of the cache.
+  bool PartsUnderLock(int letter, std::int32_t depth, std::int32_t id, PartList& list);
   // Parts never move once made: room for all of them is taken up front.
   const Part* PartData() const { return parts_.data(); }
   // The memo's tape of the expansion, as FastMemo::TapeFor: found without
