@@ -70,7 +70,13 @@ void RenderProgress::LookAtPasses(bool force) {
   const Clock::time_point now = now_();
   NoteEnginePass(now);
   // A pass that counts its own steps shows them as they come.
-  if (total_ == 0) ShowIfDue(now, force);
+  if (EngineShown()) ShowIfDue(now, force);
+}
+
+// The engine's pass shows where the job's counts nothing, and while the
+// engine measures, which no job counts.
+bool RenderProgress::EngineShown() const {
+  return reading_.Pass != 0 && (total_ == 0 || reading_.Of == engine::PassProgress::Kind::Measuring);
 }
 
 // The engine's pass as it stands, and when it was first seen.
@@ -90,8 +96,7 @@ void RenderProgress::ShowIfDue(Clock::time_point now, bool force) {
 
 void RenderProgress::Show(Clock::time_point now) {
   const double passSeconds = Seconds(now - passStart_);
-  std::string text =
-      total_ == 0 && reading_.Pass != 0 ? EnginePassText(now) : PassText(pass_, done_, total_, passSeconds);
+  std::string text = EngineShown() ? EnginePassText(now) : PassText(pass_, done_, total_, passSeconds);
   // Spaces over what is left of a longer line before.
   if (text.size() < width_) text += std::string(width_ - text.size(), ' ');
   width_ = text.size();

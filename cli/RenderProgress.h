@@ -45,9 +45,9 @@ class RenderProgress {
     Look();
   }
 
-  // While a pass that counts no steps of its own runs, the line shows the
-  // engine's pass that passes reports instead: measuring or drawing, its
-  // moves made of all it has.
+  // While a pass that counts no steps of its own runs, or the engine
+  // measures, the line shows the engine's pass that passes reports instead:
+  // measuring or drawing, its moves made of all it has.
   void Follow(const engine::PassProgress* passes);
   // Redraws the line from the engine's pass as it stands; another thread
   // calls it every redraw while the engine works. force: at once.
@@ -58,6 +58,7 @@ class RenderProgress {
   void ShowIfDue(Clock::time_point now, bool force);
   void Show(Clock::time_point now);
   void NoteEnginePass(Clock::time_point now);
+  bool EngineShown() const;
   std::string EnginePassText(Clock::time_point now) const;
 
   std::ostream* line_;

@@ -143,8 +143,14 @@ class FastWalk {
   static constexpr std::uint64_t MinAheadMoves = 256;
 
   Outcome Run() {
+    const Outcome outcome = Walk();
+    stop_.Report();  // the moves since the last stop point
+    return outcome;
+  }
+
+ private:
+  Outcome Walk() {
     const double turnAngle = engine_.Settings.TurnAngle;
-    const ReportAtEnd report(stop_);
     stop_.Now();
     while (!Frames.empty()) {
       stop_.Tick();
@@ -235,6 +241,7 @@ class FastWalk {
     return Outcome::Finished;
   }
 
+ public:
   std::int32_t Level(std::int32_t depth) const { return memo_.Depth() > 0 ? memo_.Depth() - depth : 0; }
 
   // The turtle, the step of a level and the generator as the interpreter

@@ -59,16 +59,4 @@ class StopCheck {
   std::int64_t budget_ = StopInterval;
 };
 
-// Reports a walk's last moves when it ends, however it ends.
-class ReportAtEnd {
- public:
-  explicit ReportAtEnd(StopCheck& stop) : stop_(stop) {}
-  ~ReportAtEnd() { stop_.Report(); }
-  ReportAtEnd(const ReportAtEnd&) = delete;
-  ReportAtEnd& operator=(const ReportAtEnd&) = delete;
-
- private:
-  StopCheck& stop_;
-};
-
 }  // namespace engine

@@ -40,6 +40,7 @@ PassCounts Walker::Run(const TokenProgram& program, FrameStack& stack) {
     throw;
   }
   engine_.Random.Skip(skipped_);
+  stop_.Report();  // the moves since the last stop point
   return counts_;
 }
 
@@ -47,7 +48,6 @@ void Walker::Walk(const TokenProgram& program, FrameStack& stack) {
   const std::vector<Token>& tokens = program.Tokens();
   TurtleState& turtle = engine_.Turtle;
   const double turnAngle = engine_.Settings.TurnAngle;
-  const ReportAtEnd report(stop_);
   stop_.Now();
   while (!stack.empty()) {
     stop_.Tick();

@@ -82,9 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnginePassLine,
                                          // Moves not counted ahead: the time taken.
                                          EngineCase{"NoTotal", engine::PassProgress::Kind::Drawing, 0, 750, 0,
                                                     "\rlsystem-render: drawing, 0:04"},
-                                         // The job's pass counts its own steps, which show as they come.
+                                         // The job's pass counts its own steps, which show as they
+                                         // come, but not the engine's measuring, which then shows.
                                          EngineCase{"JobCounts", engine::PassProgress::Kind::Drawing, 1000, 750, 200,
-                                                    ""}),
+                                                    ""},
+                                         EngineCase{"JobCountsNoMeasuring", engine::PassProgress::Kind::Measuring, 400,
+                                                    100, 200, "\rlsystem-render: measuring  25%, 0:12 left"}),
                          [](const testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
