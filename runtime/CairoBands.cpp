@@ -112,21 +112,32 @@ void CairoBands::Reserve(Chunk& chunk) {
 }
 
 void CairoBands::AddSegment(float x1, float y1, float x2, float y2) {
-  Chunk& chunk = gathering_;
+  const std::uint64_t index = gathering_.Start + gathering_.Segments.size() + recentCount_;
   // A repeat keeps its place in the pass, where strokes end, but reaches no band.
-  if (repeats_.Repeats({x1, y1, x2, y2}, chunk.Start + chunk.Segments.size())) y1 = y2 = HUGE_VALF;
-  if (chunk.Segments.size() % GroupSegments == 0) chunk.Groups.push_back({HUGE_VALF, -HUGE_VALF});
-  if (y1 != HUGE_VALF) {
-    Reach& group = chunk.Groups.back();
-    group.Top = std::min({group.Top, y1, y2});
-    group.Bottom = std::max({group.Bottom, y1, y2});
+  if (repeats_.Repeats({x1, y1, x2, y2}, index)) y1 = y2 = HUGE_VALF;
+  recent_[recentCount_++] = {x1, y1, x2, y2};
+  if (recentCount_ == RecentSegments) Gather();
+}
+
+void CairoBands::Gather() {
+  Chunk& chunk = gathering_;
+  for (std::size_t i = 0; i < recentCount_; ++i) {
+    const Segment& s = recent_[i];
+    if (chunk.Segments.size() % GroupSegments == 0) chunk.Groups.push_back({HUGE_VALF, -HUGE_VALF});
+    if (s.Y1 != HUGE_VALF) {
+      Reach& group = chunk.Groups.back();
+      group.Top = std::min({group.Top, s.Y1, s.Y2});
+      group.Bottom = std::max({group.Bottom, s.Y1, s.Y2});
+    }
+    chunk.Segments.push_back(s);
+    if (chunk.Segments.size() == ChunkSegments) Publish();
   }
-  chunk.Segments.push_back({x1, y1, x2, y2});
-  if (chunk.Segments.size() == ChunkSegments) Publish();
+  recentCount_ = 0;
 }
 
 void CairoBands::CopyCoverage(std::vector<std::uint8_t>& coverage) {
   coverage.resize(std::size_t(width_) * std::size_t(rows_));
+  Gather();
   Publish();
   WaitForBands();
   for (auto& band : bands_) CopyBand(*band, coverage.data());
@@ -134,6 +145,7 @@ void CairoBands::CopyCoverage(std::vector<std::uint8_t>& coverage) {
 
 void CairoBands::Finish() {
   if (finished_) return;
+  Gather();
   Publish();
   WaitForBands();
   for (auto& band : bands_) FinishBand(*band);

@@ -76,6 +76,10 @@ class CairoBands final : public CairoLines {
   int width_, top_, rows_;
   double reach_;  // how far from its line a stroke may touch a pixel's centre
   std::vector<std::unique_ptr<Band>> bands_;
+  // The segments added last, then gathered into a chunk.
+  Segment recent_[RecentSegments];
+  std::size_t recentCount_ = 0;
+  void Gather();
   Chunk gathering_;
   StrokeRepeats repeats_;
   bool finished_ = false;

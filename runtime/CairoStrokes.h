@@ -72,12 +72,7 @@ class CairoStrokes final : public CairoLines {
   };
   struct Scratch;
 
-  // The segments added last, in a few pages that stay in the processor's
-  // cache: the drawing pass stalls on each store that misses it, while a
-  // copy of many at once does not (400², depth 10: the pass alone 0.9 s,
-  // storing each segment into the ring 4.1 s).
-  static constexpr std::size_t RecentSegments = 512;
-  static_assert(RecentSegments % SegmentsPerStroke == 0);
+  // Hands the recent segments on to the gathering.
   void Gather();
 
   void StartThreads(std::size_t threads);

@@ -27,6 +27,14 @@ struct CairoSegment {
   float X1, Y1, X2, Y2;
 };
 
+// Segments the pass adds are kept this many at a time in a few pages that
+// stay in the processor's cache, then copied on at once: the drawing pass
+// stalls on each store that misses the cache, a copy of many does not (400²,
+// depth 10: the pass alone 0.9 s, storing each segment into a ring of chunks
+// 4.1 s). Whole strokes.
+constexpr std::size_t RecentSegments = 512;
+static_assert(RecentSegments % SegmentsPerStroke == 0);
+
 // Throws std::bad_alloc for Cairo's out of memory, else
 // Exception "描画エラー: <Cairo's message>", unless status is success.
 void CheckCairo(int status);
