@@ -1,6 +1,7 @@
 // lsystem-picture-bench: times the renderer's animation of the default figure
-// (depth 10, 400 × 400, 100 frames) against the still Draw of the same figure,
-// in the same run, on all cores and on one, and the Cairo still pictures; then
+// (depth 10, 400 × 400, 100 frames) and its antialiased still against the still
+// Draw of the same figure, in the same run, on all cores and on one, and the
+// Cairo still pictures; then
 // the print-size pictures at 16384² and (with --deep) the antialiased
 // animation at depth 12, each a renderer process of its own, with its peak
 // memory.
@@ -154,6 +155,9 @@ int main(int argc, char** argv) {
     const Timing a = Best(runs, {"--depth", "10", "--threads", threads, "--animate", "100", "-o", animation});
     Row(("depth 10 still PNG, " + cores).c_str(), s, nullptr);
     Row(("depth 10 animation of 100 frames, " + cores).c_str(), a, &s);
+    // A small canvas's strokes on every thread (few bands of rows to share).
+    Row(("depth 10 antialiased still PNG, " + cores).c_str(),
+        Best(runs, {"--depth", "10", "--threads", threads, "--antialias", "-o", still}), &s);
   }
   const Timing s7 = Best(runs, {"--depth", "7", "-o", still});
   Row("depth 7 still PNG", s7, nullptr);
