@@ -56,6 +56,16 @@ struct Point {
   double X, Y;
 };
 
+// The positions a tape's loop keeps for its open groups (the top is where the
+// turtle stands), with three entries of room above the top, and beside each
+// position the drawing loop's pixel of it. One block, so that one index
+// reaches all three.
+struct TapeStacks {
+  static constexpr std::size_t Size = MaxTapeOps + 8;
+  double X[Size], Y[Size];
+  std::uint64_t Pixel[Size];  // column index | row index << 32, in the pixel tables
+};
+
 // Everything a walk starts from, set once: where it stands, what it has done
 // before (a chunk of a pass), and how it walks.
 struct WalkStart {
@@ -476,6 +486,13 @@ class FastWalk {
   bool DirectTape(const Tape& tape, int letter, std::int32_t depth);
   template <typename Cell>
   bool DirectTapeOn(const Tape& tape, int letter, std::int32_t depth);
+  // The drawing loop where every point lies in both pixel tables: false where
+  // one does not (the tape is then run by DirectTapeOn, which sets the same
+  // pixels again and meets the fault where it is).
+  template <typename Cell>
+  bool TableTapeOn(const Tape& tape);
+  // Whether the pixel tables cover more than one pixel each and lie inside the raster.
+  bool TablesInside() const;
   // Tapes run from where they started, and where they ended, by WalkedKey.
   struct WalkedTape {
     const Tape* Of = nullptr;
@@ -592,8 +609,9 @@ class FastWalk {
   // Saved positions of the groups open inside a tape when ops run one by one;
   // a tape opens fewer groups than it has ops.
   std::vector<double> pushed_ = std::vector<double>(M == WalkMode::Callback ? 2 * (MaxTapeOps + 1) : 0);
-  // The position stacks of packed ops, with room for the three copies above the top.
-  std::vector<double> xs_ = std::vector<double>(MaxTapeOps + 8), ys_ = std::vector<double>(MaxTapeOps + 8);
+  // The position stacks of packed ops.
+  const std::unique_ptr<TapeStacks> stacks_ = std::make_unique<TapeStacks>();
+  const bool tablesInside_ = (M == WalkMode::Direct || M == WalkMode::Stamp) && TablesInside();
   AxisWalker* const axes_;  // this thread's walker of one axis, where expansions are passed over
   struct LockedCache {
     TaggedCache<std::int32_t, 12> Tapes, Turns;

@@ -38,9 +38,10 @@ PixelAxis::PixelAxis(long double scale, double origin, long double offset, doubl
   const std::int32_t first = lookup_.Exact(from), top = lookup_.Exact(to);
   if (std::int64_t(top) - first > MaxPixels || top < first) return;
   const std::int32_t count = top - first + 1;
-  thresholds_.resize(std::size_t(count) + 1);
+  thresholds_.resize(std::size_t(count) + 2);
   thresholds_[0] = -std::numeric_limits<double>::infinity();
   thresholds_[std::size_t(count)] = std::numeric_limits<double>::infinity();
+  thresholds_[std::size_t(count) + 1] = std::numeric_limits<double>::quiet_NaN();
   const std::uint64_t lowKey = KeyOf(from), highKey = KeyOf(to);
   // Pixel of a key; keys stay in [lowKey, highKey], where no pixel is out of range.
   auto pixel = [&](std::uint64_t key) { return std::int64_t(lookup_.Exact(ValueOf(key))); };

@@ -34,7 +34,8 @@ struct PixelLookup {
   double From = 1, To = 0;  // an empty range sends every value to the formula
   double ScaleEstimate = 1, OffsetEstimate = 0;
   std::int32_t First = 0, Last = 0;  // pixels First .. First + Last
-  // Thresholds[i]: the smallest u of pixel First + i, with -inf and +inf at the ends.
+  // Thresholds[i]: the smallest u of pixel First + i, with -inf and +inf at
+  // the ends, and NaN after +inf, where a search upwards for +inf stops.
   const double* Thresholds = nullptr;
 
   std::int32_t Exact(double u) const { return NearestPixel(Scale * (static_cast<long double>(u) - Origin) + Offset); }

@@ -74,9 +74,8 @@ struct TapePen {
     Column = Columns(from.X);
     Row = Rows(-from.Y);
   }
-  [[gnu::always_inline]] void DrawTo(double nx, double ny) {
-    const std::int32_t c2 = Columns.Near(nx, Column);
-    const std::int32_t r2 = Rows.Near(-ny, Row);
+  [[gnu::always_inline]] void DrawTo(double nx, double ny) { LineTo(Columns.Near(nx, Column), Rows.Near(-ny, Row)); }
+  [[gnu::always_inline]] void LineTo(std::int32_t c2, std::int32_t r2) {
     // A step to a neighbouring pixel sets just the first one, a step within
     // one pixel none; without a branch on which, as both are common.
     const std::int32_t dc = c2 - Column, dr = r2 - Row;
@@ -124,6 +123,108 @@ struct TapePen {
   }
 };
 
+// The lines of up to two pixels on each axis, by (dc + 2, dr + 2): whether
+// one sets any pixel, and where its second pixel lies from its first (none
+// for a line of one pixel: the first again). Pixel 1 of a line two pixels long
+// is one step along both axes that change (TheShortLines' offsets).
+struct TwoPixelLine {
+  std::int8_t Column = 0, Row = 0;
+  bool Draws = false;
+};
+struct TwoPixelLines {
+  TwoPixelLine Of[5][5];
+  constexpr TwoPixelLines() : Of{} {
+    for (int dc = -2; dc <= 2; ++dc)
+      for (int dr = -2; dr <= 2; ++dr) {
+        const int length = std::max(dc < 0 ? -dc : dc, dr < 0 ? -dr : dr);
+        TwoPixelLine& line = Of[dc + 2][dr + 2];
+        line.Draws = length >= 1;
+        if (length == 2) line = {std::int8_t((dc > 0) - (dc < 0)), std::int8_t((dr > 0) - (dr < 0)), true};
+      }
+  }
+};
+inline constexpr TwoPixelLines TheTwoPixelLines{};
+
+// The pixels a tape's drawing loop sets where every point lies in the pixel
+// tables: positions by their indices in the tables, whose pixels all lie
+// inside the raster. Lines of up to two pixels on each axis (most moves of a
+// deep figure) set their pixels without a branch; longer ones go through
+// TapePen.
+template <typename Cell>
+struct TablePen {
+  using Store = typename TapePen<Cell>::Store;
+  TapePen<Cell> Long;
+  Store* Origin;          // the pixel of indices (0, 0); bits: the first row's word 0
+  std::ptrdiff_t Stride;  // of a row, in Store units
+  std::int32_t FirstColumn, FirstRow;
+
+  TablePen(const DirectRaster& r, Store* spare)
+      : Long(r, spare),
+        Origin(Long.Pixels),
+        Stride(TapePen<Cell>::Bits ? std::ptrdiff_t(Long.Words) : std::ptrdiff_t(r.Width)),
+        FirstColumn(r.Columns.Lookup().First),
+        FirstRow(r.Rows.Lookup().First) {
+    if constexpr (TapePen<Cell>::Bits) Origin += FirstRow * Stride;
+    else Origin += FirstRow * Stride + FirstColumn;
+  }
+  // Sets pixel (i, j) where on, else stores what it holds.
+  [[gnu::always_inline]] void Set(std::int32_t i, std::int32_t j, bool on) const {
+    if constexpr (TapePen<Cell>::Bits) {
+      const std::int32_t column = FirstColumn + i;
+      Origin[j * Stride + (column >> 6)] |= std::uint64_t(on) << (column & 63);
+    } else {
+      Store& pixel = Origin[j * Stride + i];
+      const Store set = sizeof(Cell) == 1 ? Long.Value : std::min(pixel, Long.Value);
+      pixel = on ? set : pixel;
+    }
+  }
+  // The line from the pixel of indices (i1, j1) to (i2, j2), as Polyline draws it.
+  [[gnu::always_inline]] void Line(std::int32_t i1, std::int32_t j1, std::int32_t i2, std::int32_t j2) {
+    const std::int32_t dc = i2 - i1, dr = j2 - j1;
+    if (unsigned(dc + 2) <= 4u && unsigned(dr + 2) <= 4u) {
+      const TwoPixelLine& line = TheTwoPixelLines.Of[dc + 2][dr + 2];
+      Set(i1, j1, line.Draws);
+      Set(i1 + line.Column, j1 + line.Row, line.Draws);
+    } else {
+      Long.Column = FirstColumn + i1;
+      Long.Row = FirstRow + j1;
+      Long.LineTo(FirstColumn + i2, FirstRow + j2);
+    }
+  }
+};
+
+// to = from + d in extended precision, stored as a double, and returned. On
+// x87 it reads from and stores to memory directly: the loop's positions then
+// pass through no other register or memory on their way to the next move.
+[[gnu::always_inline]] inline double ExtendedAdd(double& to, const double& from, const long double& d) {
+#if defined(__x86_64__) || defined(__i386__)
+  // One register of the x87 stack for the sum: st(7) is kept free for it.
+  __asm__("fldt %2\n\tfaddl %1\n\tfstpl %0" : "=m"(to) : "m"(from), "m"(d) : "st(7)");
+#else
+  to = static_cast<double>(from + d);
+#endif
+  return to;
+}
+
+[[gnu::always_inline]] inline bool InTable(const PixelLookup& table, double u) {
+  return u >= table.From && u <= table.To;
+}
+
+// The index of u's pixel in a table, searched from the index of a pixel near
+// it; beyond the table's range, its first or last index, or one past it for +inf.
+[[gnu::always_inline]] inline std::uint32_t IndexNear(const double* thresholds, std::uint32_t i, double u) {
+  while (u < thresholds[i]) --i;
+  while (u >= thresholds[i + 1]) ++i;
+  return i;
+}
+
+// Whether index i of u, as IndexNear found it, is u's: only at the ends of
+// the table may u lie beyond it (or be infinite). u is never NaN: positions
+// start finite and add finite steps.
+[[gnu::always_inline]] inline bool IndexHolds(const PixelLookup& table, std::uint32_t i, double u) {
+  return i - 1 < std::uint32_t(table.Last - 1) || InTable(table, u);
+}
+
 // The measuring loop: the work per move is the position update and the box.
 // Bench row: "measuring pass, depth 10, 1 thread".
 template <WalkMode M>
@@ -132,8 +233,8 @@ bool FastWalk<M>::MeasureTape(const Tape& tape, int letter, std::int32_t depth) 
   const std::uint32_t* const end = op + tape.PackedLength;
   const Step* steps = memo_.Steps().data();
   double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
-  double* px = xs_.data();
-  double* py = ys_.data();
+  double* px = stacks_->X;
+  double* py = stacks_->Y;
   *px = X;
   *py = Y;
   bool finite = true;
@@ -168,9 +269,77 @@ bool FastWalk<M>::MeasureTape(const Tape& tape, int letter, std::int32_t depth) 
 // Bytes, first segments or bits: the loop for what the raster holds, chosen once a tape.
 template <WalkMode M>
 bool FastWalk<M>::DirectTape(const Tape& tape, int letter, std::int32_t depth) {
-  if constexpr (M == WalkMode::Stamp) return DirectTapeOn<std::uint64_t>(tape, letter, depth);
-  else if (Raster.Bits) return DirectTapeOn<PixelBit>(tape, letter, depth);
-  else return DirectTapeOn<std::uint8_t>(tape, letter, depth);
+  if constexpr (M == WalkMode::Stamp) {
+    return (tablesInside_ && TableTapeOn<std::uint64_t>(tape)) || DirectTapeOn<std::uint64_t>(tape, letter, depth);
+  } else if (Raster.Bits) {
+    return (tablesInside_ && TableTapeOn<PixelBit>(tape)) || DirectTapeOn<PixelBit>(tape, letter, depth);
+  } else {
+    return (tablesInside_ && TableTapeOn<std::uint8_t>(tape)) || DirectTapeOn<std::uint8_t>(tape, letter, depth);
+  }
+}
+
+template <WalkMode M>
+bool FastWalk<M>::TablesInside() const {
+  if (!Raster.Columns.Tabulated() || !Raster.Rows.Tabulated()) return false;
+  const PixelLookup &columns = Raster.Columns.Lookup(), &rows = Raster.Rows.Lookup();
+  return columns.Last >= 1 && rows.Last >= 1 && columns.First >= 0 && rows.First >= 0 &&
+         std::int64_t(columns.First) + columns.Last < Raster.Width && std::int64_t(rows.First) + rows.Last < Raster.Height;
+}
+
+// The drawing loop of mode 0 where every point lies in the pixel tables (all
+// of them without noise): each op also takes the pixel of where it starts
+// from the stacks and keeps the pixel of where it ends, found from the one
+// before, so that no point's pixel is searched from afar. Bench rows: "full Draw
+// (both passes, raster), depth 10, 1 thread", "canvas 4096 x 4096 (a bit a
+// pixel), full Draw, depth 12".
+template <WalkMode M>
+template <typename Cell>
+bool FastWalk<M>::TableTapeOn(const Tape& tape) {
+  const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
+  const std::uint32_t* const end = op + tape.PackedLength;
+  const Step* steps = memo_.Steps().data();
+  const PixelLookup &columns = Raster.Columns.Lookup(), &rows = Raster.Rows.Lookup();
+  const double *tx = columns.Thresholds, *ty = rows.Thresholds;
+  typename TablePen<Cell>::Store spare[1] = {};
+  TablePen<Cell> pen(Raster, spare);
+  [[maybe_unused]] std::uint64_t index = Segments;  // of the next drawn move, stamping
+  if (!InTable(columns, X) || !InTable(rows, -Y)) return false;
+  const std::uint32_t i0 = std::uint32_t(columns(X) - columns.First), j0 = std::uint32_t(rows(-Y) - rows.First);
+  TapeStacks& stacks = *stacks_;
+  std::size_t k = 0;
+  stacks.X[0] = X;
+  stacks.Y[0] = Y;
+  stacks.Pixel[0] = i0 | std::uint64_t(j0) << 32;
+  for (; op != end; ++op) {
+    const std::uint32_t code = *op;
+    k -= (code >> PackedPopShift) & 3;
+    const double fx = stacks.X[k], fy = stacks.Y[k];
+    const std::uint64_t from = stacks.Pixel[k];
+    stacks.X[k + 1] = fx;
+    stacks.X[k + 2] = fx;
+    stacks.X[k + 3] = fx;
+    stacks.Y[k + 1] = fy;
+    stacks.Y[k + 2] = fy;
+    stacks.Y[k + 3] = fy;
+    stacks.Pixel[k + 1] = from;
+    stacks.Pixel[k + 2] = from;
+    stacks.Pixel[k + 3] = from;
+    const std::size_t top = k + ((code >> PackedPushShift) & 3);
+    const Step& s = steps[code & PackedStepMask];
+    const double nx = ExtendedAdd(stacks.X[top], stacks.X[k], s.Dx);
+    const double ny = ExtendedAdd(stacks.Y[top], stacks.Y[k], s.Dy);
+    k = top;
+    const std::uint32_t fi = std::uint32_t(from), fj = std::uint32_t(from >> 32);
+    const std::uint32_t i = IndexNear(tx, fi, nx), j = IndexNear(ty, fj, -ny);
+    if (!IndexHolds(columns, i, nx) || !IndexHolds(rows, j, -ny)) return false;
+    stacks.Pixel[k] = i | std::uint64_t(j) << 32;
+    if (code & PackedDraw) {
+      if constexpr (M == WalkMode::Stamp) pen.Long.Value = index++;
+      pen.Line(std::int32_t(fi), std::int32_t(fj), std::int32_t(i), std::int32_t(j));
+    }
+  }
+  EndTape(tape, {stacks.X[k], stacks.Y[k]});
+  return true;
 }
 
 // The drawing loop of mode 0. Bench rows: "full Draw (both passes, raster), depth 10, 1 thread",
@@ -184,8 +353,8 @@ bool FastWalk<M>::DirectTapeOn(const Tape& tape, int letter, std::int32_t depth)
   typename TapePen<Cell>::Store spare[1] = {};
   TapePen<Cell> pen(Raster, spare);
   [[maybe_unused]] std::uint64_t index = Segments;  // of the next drawn move, stamping
-  double* px = xs_.data();
-  double* py = ys_.data();
+  double* px = stacks_->X;
+  double* py = stacks_->Y;
   *px = X;
   *py = Y;
   bool finite = true, haveStart = false;
@@ -279,8 +448,8 @@ void FastWalk<M>::NoisyTapeOn(const Tape& tape, int letter, std::int32_t depth) 
   double maxX = Box.MaxX, minX = Box.MinX, maxY = Box.MaxY, minY = Box.MinY;
   typename TapePen<Cell>::Store spare[1] = {};
   TapePen<Cell> pen(Raster, spare);
-  double* px = xs_.data();
-  double* py = ys_.data();
+  double* px = stacks_->X;
+  double* py = stacks_->Y;
   *px = X;
   *py = Y;
   bool finite = true, haveStart = false;

@@ -53,8 +53,10 @@ struct Outcome {
 };
 
 // The canvas the engine draws on: a byte a pixel, or a bit a pixel (as on
-// canvases too large for a byte), which the drawing pass may set itself.
-enum class Canvas { Bytes, Bits };
+// canvases too large for a byte), which the drawing pass may set itself; or
+// bytes on a canvas smaller than the square the figure is fitted into, which
+// cuts off its lines at the right and bottom edges.
+enum class Canvas { Bytes, Bits, Clipped };
 
 class BitsTarget final : public engine::DrawTarget {
  public:
@@ -80,7 +82,8 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run, Canvas ki
   e.Settings = {rtl::clBlue, 0, s.TurnAngle, s.StepScale, s.Noise, s.DrawMode};
   e.Random.Seed(s.Seed);
   e.Box.Reset();
-  rtl::Bitmap8 canvas(400, 400);
+  const int size = kind == Canvas::Clipped ? 250 : 400;
+  rtl::Bitmap8 canvas(size, size);
   engine::BitmapTarget bytes(canvas);
   BitsTarget bits;
   engine::DrawTarget& target = kind == Canvas::Bits ? static_cast<engine::DrawTarget&>(bits) : bytes;
@@ -102,7 +105,7 @@ Outcome RunSystem(const System& s, const enginetest::Interpreter& run, Canvas ki
   out.RandomState = e.Random.State();
   if (kind == Canvas::Bits) out.Pixels = bits.Pixels();
   else
-    for (int y = 0; y < 400; ++y) out.Pixels.insert(out.Pixels.end(), canvas.Row(y), canvas.Row(y) + 400);
+    for (int y = 0; y < size; ++y) out.Pixels.insert(out.Pixels.end(), canvas.Row(y), canvas.Row(y) + size);
   return out;
 }
 
@@ -165,7 +168,7 @@ System RandomSystem(std::mt19937& rng) {
 void ExpectSame(const System& s, const enginetest::Interpreter& engineRun = enginetest::RunEngine,
                 Canvas canvas = Canvas::Bytes) {
   const Outcome fast = RunSystem(s, engineRun, canvas);
-  const Outcome plain = RunSystem(s, enginetest::RunReference);
+  const Outcome plain = RunSystem(s, enginetest::RunReference, canvas == Canvas::Clipped ? canvas : Canvas::Bytes);
   SCOPED_TRACE(Describe(s));
   EXPECT_EQ(fast.Error, plain.Error);
   EXPECT_EQ(fast.Measured.Moves, plain.Measured.Moves);
@@ -312,7 +315,7 @@ TEST(DifferentialTest, StartsAtBinadeEdgesMatchTheReference) {
 }
 
 // Every path of the pass plan, forced where it fits, against the reference,
-// drawing on a byte or a bit a pixel.
+// drawing on a byte or a bit a pixel, or on a canvas that cuts the figure off.
 class ForcedPathTest : public testing::TestWithParam<std::tuple<engine::PassPath, Canvas>> {};
 
 TEST_P(ForcedPathTest, MatchesTheReference) {
@@ -334,6 +337,9 @@ TEST_P(ForcedPathTest, MatchesTheReference) {
       {"f", {"f=f+f+f[-f]+f"}, 7, 0.3, 0.4, 0.97, 0.1, 0, 10},
       // branches from a trunk on x = 0, crossing it and the binades near it
       {"f", {"f=ff+[+f-f-f]-[-f+f+f]"}, 5, 0, pi / 8, 1, 0, 0, 11},
+      // a tree whose moves shrink level by level, down to lines of two
+      // pixels, one or none, in every direction
+      {"|a", {"a=|+[a]--[a]+|a"}, 8, 0.3, pi / 5, 0.6, 0, 0, 12},
   };
   for (const System& s : systems) {
     engine::PassPath measured = engine::PassPath::Walker, drawn = engine::PassPath::Walker;
@@ -359,10 +365,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      engine::PassPath::MeasureThreads, engine::PassPath::MeasureTapes,
                                      engine::PassPath::CallbackTapes, engine::PassPath::DrawThreads,
                                      engine::PassPath::DrawTapes),
-                     testing::Values(Canvas::Bytes, Canvas::Bits)),
+                     testing::Values(Canvas::Bytes, Canvas::Bits, Canvas::Clipped)),
     [](const auto& info) {
+      const Canvas canvas = std::get<1>(info.param);
       return std::string(engine::PathName(std::get<0>(info.param))) +
-             (std::get<1>(info.param) == Canvas::Bits ? "OnBits" : "");
+             (canvas == Canvas::Bits ? "OnBits" : canvas == Canvas::Clipped ? "Clipped" : "");
     });
 
 TEST(DifferentialTest, HandsOverWhereTheFastWalkRunsOutOfRoom) {

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Figures, StampTest,
                          testing::Values(StampCase{"DefaultFigure", "[x]++[x]++[x]++[x]++[x]", enginetest::DefaultRules,
                                                    8, 0.62831853071795862, 1},
                                          // long lines across the canvas and groups that return
-                                         StampCase{"Branches", "a", {"a=f[+a]-a[b]", "b=+b-b+"}, 15, 0.5, 0.9}),
+                                         StampCase{"Branches", "a", {"a=f[+a]-a[b]", "b=+b-b+"}, 15, 0.5, 0.9},
+                                         // lines of two pixels, one or none, which revisit pixels
+                                         StampCase{"ShrinkingTree", "|a", {"a=|+[a]--[a]+|a"}, 8, 0.62831853071795862, 0.6}),
                          [](const testing::TestParamInfo<StampCase>& info) { return info.param.Name; });
 
 }  // namespace
