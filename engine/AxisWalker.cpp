@@ -248,6 +248,17 @@ bool AxisWalker::WalkParts(const PartList& list, std::int32_t depth, Axis axis, 
   return true;
 }
 
+namespace {
+
+// value + step in extended precision, stored as a double, in place: the next
+// move adds to the double where the x87 unit stored it, one store and load a
+// move where a sum handed to SSE registers and back takes three.
+void AddStep(double& value, const long double& step) {
+  __asm__("fldt %1\n\tfaddl %0\n\tfstpl %0" : "+m"(value) : "m"(step) : "st");
+}
+
+}  // namespace
+
 // Bench row: "full Draw, depth 14, 1 thread" (most of the moves a one-axis walk makes).
 bool AxisWalker::WalkTape(const Tape& tape, Axis axis, AxisWalk& walk) {
   const std::uint32_t* op = memo_.PackedOps().data() + tape.PackedOffset;
@@ -255,19 +266,23 @@ bool AxisWalker::WalkTape(const Tape& tape, Axis axis, AxisWalk& walk) {
   const Step* steps = memo_.Steps().data();
   if (stack_.size() < MaxTapeOps + 8) stack_.resize(MaxTapeOps + 8);
   double* top = stack_.data();
-  *top = walk.Value;
+  double value = walk.Value;  // the top of the stack, kept out of it while no group ends
+  *top = value;
   double low = walk.Drew ? walk.DrawMin : DBL_MAX, high = walk.Drew ? walk.DrawMax : -DBL_MAX;
   bool finite = true;
   for (; op != end; ++op) {
     const std::uint32_t code = *op;
-    top -= (code >> PackedPopShift) & 3;
-    const double from = *top;
+    const std::uint32_t pops = (code >> PackedPopShift) & 3;
+    top -= pops;
+    if (pops != 0) value = *top;
+    const double from = value;
     top[1] = from;
     top[2] = from;
     top[3] = from;
     top += (code >> PackedPushShift) & 3;
     const Step& s = steps[code & PackedStepMask];
-    const double next = static_cast<double>(from + (axis == Axis::X ? s.Dx : s.Dy));
+    AddStep(value, axis == Axis::X ? s.Dx : s.Dy);
+    const double next = value;
     *top = next;
     if (code & PackedDraw) {
       low = std::min(low, std::min(from, next));
@@ -278,7 +293,7 @@ bool AxisWalker::WalkTape(const Tape& tape, Axis axis, AxisWalk& walk) {
   }
   if (!finite || (tape.Segments > 0 && !(std::fabs(low) <= DBL_MAX && std::fabs(high) <= DBL_MAX))) return false;
   if (tape.Segments > 0) walk.DrawMin = low, walk.DrawMax = high, walk.Drew = true;
-  walk.Value = *top;
+  walk.Value = value;
   walk.ExitId = tape.ExitId;
   return true;
 }
