@@ -39,8 +39,16 @@ ExpansionSummaries::ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::si
 }
 
 bool ExpansionSummaries::Parts(int letter, std::int32_t depth, std::int32_t id, PartList& list) {
-  const PartList* found = listIndex_.Find(memo_.ExpansionKey(letter, depth, id));
-  if (found == nullptr) return PartsUnderLock(letter, depth, id, list);
+  const std::uint64_t key = memo_.ExpansionKey(letter, depth, id);
+  const PartList* found = listIndex_.Find(key);
+  if (found == nullptr) {
+    // Lists enter the index when a walk first asks for them: most of those
+    // built for effects are never walked.
+    std::lock_guard<std::mutex> hold(lock_);
+    const PartList* made = PartsFor(letter, depth, id);
+    found = made != nullptr ? made : &noParts_;
+    if (listIndex_.Find(key) == nullptr) listIndex_.Add(key, found);
+  }
   if (found == &noParts_) return false;
   list = *found;
   return true;
@@ -78,16 +86,13 @@ const ExpansionSummaries::PartList* ExpansionSummaries::PartsFor(int letter, std
   const bool built = BuildParts(letter, depth, id, parts, exit) && parts_.size() + parts.size() <= MaxParts;
   std::vector<std::int32_t>& byId = listById_[slot];  // the children's lists may have grown it
   if (byId.size() <= std::size_t(id)) byId.resize(std::max(memo_.Headings().Size(), std::size_t(id) + 1), NoList);
-  const std::uint64_t key = memo_.ExpansionKey(letter, depth, id);
   if (!built || parts_.size() + parts.size() > parts_.capacity() || lists_.size() >= lists_.capacity()) {
     byId[std::size_t(id)] = NoParts;
-    listIndex_.Add(key, &noParts_);
     return nullptr;
   }
   lists_.push_back({std::uint32_t(parts_.size()), std::uint32_t(parts.size()), exit});
   parts_.insert(parts_.end(), parts.begin(), parts.end());
   byId[std::size_t(id)] = std::int32_t(lists_.size() - 1);
-  listIndex_.Add(key, &lists_.back());
   return &lists_.back();
 }
 

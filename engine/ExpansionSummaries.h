@@ -235,7 +235,8 @@ class ExpansionSummaries {
   // thread may have published first; nullptr when the store is full.
   const AxisEffect* Publish(std::uint64_t key, const AxisEffect& effect);
   // The parts of the expansion; false where they cannot be had (a turn
-  // overflows, or no room). Found without the lock where they were made.
+  // overflows, or no room). Found without the lock where a walk asked for
+  // them before.
   bool Parts(int letter, std::int32_t depth, std::int32_t id, PartList& list);
   // The same, looked up or built under the lock at once, for an effect being
   // computed: most of the lists it asks for are not built yet, and looking
