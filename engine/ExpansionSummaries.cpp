@@ -10,8 +10,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::uint64_t FractionMask = (std::uint64_t(1) << 52) - 1;
-constexpr std::int64_t Escaped = AxisEffect::Escaped;
 // Parts kept for all expansions, and lists of them.
 constexpr std::size_t MaxParts = std::size_t(1) << 20;
 constexpr std::size_t MaxLists = std::size_t(1) << 18;
@@ -19,17 +17,6 @@ constexpr std::size_t MaxLists = std::size_t(1) << 18;
 const Tape NoTape{};
 
 }  // namespace
-
-bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int64_t& increment) {
-  // Any coordinate of the binade with that last bit gives the same increment:
-  // take the one in the middle.
-  const std::uint64_t before = std::uint64_t(code) << 52 | std::uint64_t(1) << 51 | bit;
-  const double after = static_cast<double>(std::bit_cast<double>(before) + step);
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(after);
-  if (bits >> 52 != code) return false;
-  increment = std::int64_t(bits & FractionMask) - std::int64_t(before & FractionMask);
-  return increment <= Escaped / 8 && increment >= -Escaped / 8;
-}
 
 ExpansionSummaries::ExpansionSummaries(FastMemo& memo, std::mutex& lock, std::size_t maxEntries)
     : memo_(memo), lock_(lock), maxEntries_(maxEntries), noTape_(&NoTape) {

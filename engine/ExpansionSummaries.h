@@ -116,7 +116,18 @@ struct Binade {
 
 // The mantissa increment of one step added to any coordinate of a binade whose
 // last bit is the given one; false when the step may leave the binade.
-bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int64_t& increment);
+// Inline: the effects' computation calls it for each move, with an 80-bit argument.
+inline bool StepIncrement(long double step, std::uint32_t code, unsigned bit, std::int64_t& increment) {
+  // Any coordinate of the binade with that last bit gives the same increment:
+  // take the one in the middle.
+  constexpr std::uint64_t FractionMask = (std::uint64_t(1) << 52) - 1;
+  const std::uint64_t before = std::uint64_t(code) << 52 | std::uint64_t(1) << 51 | bit;
+  const double after = static_cast<double>(std::bit_cast<double>(before) + step);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(after);
+  if (bits >> 52 != code) return false;
+  increment = std::int64_t(bits & FractionMask) - std::int64_t(before & FractionMask);
+  return increment <= AxisEffect::Escaped / 8 && increment >= -AxisEffect::Escaped / 8;
+}
 
 // Values by key (never 0), open-addressed: what one thread publishes for
 // all. One thread adds at a time; others may find meanwhile without a lock
