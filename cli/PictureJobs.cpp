@@ -339,14 +339,17 @@ std::uint64_t FrameEnd(int k, int frames, std::uint64_t segments) {
 }
 
 // Encodes frames frames; draw(end, rgba) brings the picture to its first end
-// segments and copies it out.
+// segments and copies it out. Progress counts the frames.
 template <typename DrawFn>
-std::vector<std::uint8_t> EncodeAnimation(const RenderOptions& options, std::uint64_t segments, DrawFn&& draw) {
+std::vector<std::uint8_t> EncodeAnimation(const RenderOptions& options, std::uint64_t segments, DrawFn&& draw,
+                                          RenderProgress* progress) {
   rtl::WebPAnimation animation(options.CanvasSize, options.CanvasSize, options.Fps.value_or(DefaultFps));
   std::vector<std::uint8_t> rgba;
+  if (progress) progress->Pass(Tr("writing"), std::uint64_t(options.AnimateFrames));
   for (int k = 1; k <= options.AnimateFrames; ++k) {
     draw(FrameEnd(k, options.AnimateFrames, segments), rgba);
     animation.AddFrame(rgba);
+    if (progress) progress->StepTo(std::uint64_t(k));
   }
   return animation.Finish();
 }
@@ -363,20 +366,23 @@ bool FitsDirectStamps(int size) { return std::size_t(size) * std::size_t(size) <
 // through Polyline.
 class CanvasAnimationJob final : public PictureJob {
  public:
-  explicit CanvasAnimationJob(const RenderOptions& options)
+  CanvasAnimationJob(const RenderOptions& options, RenderProgress* progress)
       : options_(options),
+        progress_(progress),
         stamps_(StartCanvas(options.CanvasSize, options.Frame), options.LineColor),
         target_(stamps_, FitsDirectStamps(options.CanvasSize), FitFor(options.CanvasSize)) {}
   engine::DrawTarget& Target() override { return target_; }
   void Write(std::ostream& out, std::uint64_t segments) override {
     WriteBytes(options_.Output,
-               EncodeAnimation(options_, segments,
-                               [this](std::uint64_t end, auto& rgba) { stamps_.CopyRgba(end, rgba); }),
+               EncodeAnimation(
+                   options_, segments, [this](std::uint64_t end, auto& rgba) { stamps_.CopyRgba(end, rgba); },
+                   progress_),
                out);
   }
 
  private:
   const RenderOptions& options_;
+  RenderProgress* progress_;
   rtl::FirstTouch stamps_;
   engine::StampTarget target_;
 };
@@ -477,7 +483,7 @@ std::unique_ptr<PictureJob> MakePictureJob(const RenderOptions& options, Redraw 
         break;
       }
       if (smooth) return std::make_unique<CairoAnimationJob>(options, std::move(redraw), progress);
-      return std::make_unique<CanvasAnimationJob>(options);
+      return std::make_unique<CanvasAnimationJob>(options, progress);
     case PictureFormat::Svg: return std::make_unique<SvgJob>(options);
     case PictureFormat::Png:
     case PictureFormat::Bmp: return std::make_unique<SlabJob>(options, std::move(redraw), slabBytes, progress);
