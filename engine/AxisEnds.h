@@ -2,9 +2,10 @@
 // they started from: a walk that crosses a binade cannot use an expansion's
 // effect, but it is a function of its start value alone, and branches hung
 // from one line (x = 0 under a trunk) start again and again from the same
-// values. A cache of fixed size; computing the walks is AxisWalker's job.
+// values. A cache of bounded size; computing the walks is AxisWalker's job.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,12 @@ struct AxisEnd {
 class AxisEnds {
  public:
   // expansion: the memo's key of the expansion with its axis, never 0.
+  // At most 2^maxBits places: it starts small and grows, dropping what it
+  // held, while walks put more ends than it has places.
+  explicit AxisEnds(int maxBits) : maxBits_(maxBits) {}
+
   bool Find(std::uint64_t expansion, double start, AxisEnd& end) const {
+    if (places_.empty()) return false;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(start);
     const std::uint64_t hash = Hash(expansion, bits);
     for (const std::size_t i : {First(hash), Second(hash)}) {
@@ -40,6 +46,7 @@ class AxisEnds {
   // free one or the one of lower rank, so that the few costly walks near the
   // top of a figure stay while many small ones come and go.
   void Put(std::uint64_t expansion, double start, const AxisEnd& end, std::uint16_t rank) {
+    if (places_.empty() || (++puts_ > 4 * places_.size() && bits_ < maxBits_)) Grow();
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(start);
     const std::uint64_t hash = Hash(expansion, bits);
     Place& a = places_[First(hash)];
@@ -49,8 +56,9 @@ class AxisEnds {
   void Clear() { places_.assign(places_.size(), Place{}); }
 
  private:
-  // 2^13 places of 48 bytes, 384 kB a thread. Bench row "plant-bush, full Draw".
-  static constexpr int Bits = 13;
+  // 48 bytes a place: 2^13 places take 384 kB, 2^17 6 MB. Bench rows
+  // "plant-bush, full Draw" and "full Draw, depth 14, 1 thread".
+  static constexpr int MinBits = 10;
   struct Place {
     std::uint64_t Expansion = 0, Start = 0;  // 0: free
     double Value = 0, DrawMin = 0, DrawMax = 0;
@@ -61,11 +69,18 @@ class AxisEnds {
   static std::uint64_t Hash(std::uint64_t expansion, std::uint64_t start) {
     return ((expansion * 0x9e3779b97f4a7c15ull) ^ start) * 0xbf58476d1ce4e5b9ull;
   }
-  static std::size_t First(std::uint64_t hash) { return std::size_t(hash >> (64 - Bits)); }
-  static std::size_t Second(std::uint64_t hash) {
-    return std::size_t(hash >> (64 - 2 * Bits)) & ((std::size_t(1) << Bits) - 1);
+  std::size_t First(std::uint64_t hash) const { return std::size_t(hash >> (64 - bits_)); }
+  std::size_t Second(std::uint64_t hash) const {
+    return std::size_t(hash >> (64 - 2 * bits_)) & ((std::size_t(1) << bits_) - 1);
   }
-  std::vector<Place> places_ = std::vector<Place>(std::size_t(1) << Bits);
+  void Grow() {
+    bits_ = places_.empty() ? std::min(MinBits, maxBits_) : bits_ + 1;
+    places_.assign(std::size_t(1) << bits_, Place{});
+    puts_ = 0;
+  }
+  int maxBits_, bits_ = 0;
+  std::size_t puts_ = 0;
+  std::vector<Place> places_;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 // pass (FastWalk) decides where to use it.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -72,7 +74,10 @@ class TaggedCache {
 
 class AxisWalker {
  public:
-  AxisWalker(FastMemo& memo, ExpansionSummaries& store) : memo_(memo), store_(store) {}
+  // threads: how many walkers the pass that makes this one runs on, which
+  // share a bound on the memory their walk ends take.
+  AxisWalker(FastMemo& memo, ExpansionSummaries& store, std::size_t threads)
+      : memo_(memo), store_(store), ends_(EndsBits(threads)) {}
 
   // The effect of the expansion of letter at depth (its slot) from heading id
   // on one axis of the given binade and last bit, copied into held: &held,
@@ -127,6 +132,13 @@ class AxisWalker {
     return true;
   }
   std::int32_t TapeOf(int letter, std::int32_t depth, std::int32_t id);
+  // Places of the walk ends, 2^17 on one thread down to 2^13 on 16: the ends
+  // of one thread's walks are found again in both passes, more of them the
+  // more it holds (bench row "full Draw, depth 14, 1 thread"), while 2^13
+  // places on each of 15 threads keep that Draw on all cores below 64 MB.
+  static int EndsBits(std::size_t threads) {
+    return 17 - std::min(4, int(std::bit_width(std::max<std::size_t>(threads, 1) - 1)));
+  }
 
   FastMemo& memo_;
   ExpansionSummaries& store_;

@@ -59,7 +59,7 @@ class FastState {
   // threads start: MakeAxisWalkers(n) makes n of them.
   AxisWalker& AxisWalkerOf(std::size_t thread) { return *axisWalkers_[thread]; }
   void MakeAxisWalkers(std::size_t count) {
-    while (axisWalkers_.size() < count) axisWalkers_.push_back(std::make_unique<AxisWalker>(Memo, Effects));
+    while (axisWalkers_.size() < count) axisWalkers_.push_back(std::make_unique<AxisWalker>(Memo, Effects, count));
   }
   // The walker of thread, made where it is the only thread.
   AxisWalker& AxesOf(std::size_t thread) {
