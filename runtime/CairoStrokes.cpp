@@ -76,10 +76,8 @@ CairoStrokes::~CairoStrokes() { StopThreads(); }
 
 // Under a limit on processes, the threads that did start draw alone.
 void CairoStrokes::StartThreads(std::size_t threads) {
-  for (std::size_t i = 0; i < threads; ++i)
-    scratches_.push_back(std::make_unique<Scratch>(width_, rows_, top_, lineWidth_, antialias_));
   try {
-    for (auto& scratch : scratches_) threads_.emplace_back([this, s = scratch.get()] { Work(*s); });
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
   }
 }
@@ -150,7 +148,21 @@ void CairoStrokes::WaitForThreads() {
   if (error_) std::rethrow_exception(error_);
 }
 
-void CairoStrokes::Work(Scratch& scratch) {
+// Each thread makes its scratch itself, so that what it writes while it
+// strokes lies in memory of its own: beside the drawing pass's, it slowed
+// that pass down several times (400², depth 11: 19.8 s against 4.2 s for the
+// pass alone).
+void CairoStrokes::Work() {
+  std::unique_ptr<Scratch> own;
+  try {
+    own = std::make_unique<Scratch>(width_, rows_, top_, lineWidth_, antialias_);
+  } catch (...) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_) error_ = std::current_exception();
+    progress_.notify_all();
+    return;
+  }
+  Scratch& scratch = *own;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stop_ || taken_ < published_; });

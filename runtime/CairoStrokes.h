@@ -80,7 +80,7 @@ class CairoStrokes final : public CairoLines {
   // Hands the gathered strokes to the threads; all: the unfinished one too.
   void Publish(bool all);
   void WaitForThreads();
-  void Work(Scratch& scratch);
+  void Work();
   // number: the chunk's in the pass; alone: on the caller's thread, no turns.
   void DrawChunk(Scratch& scratch, const Chunk& chunk, std::uint64_t number, bool alone);
   bool TakeTurn(std::uint64_t number);
@@ -111,7 +111,6 @@ class CairoStrokes final : public CairoLines {
   // its scratch and lays it once the chunk before is laid (its turn). A slot
   // is refilled once its chunk is laid.
   std::vector<Chunk> ring_;
-  std::vector<std::unique_ptr<Scratch>> scratches_;
   std::uint64_t published_ = 0, taken_ = 0, laid_ = 0;
   std::mutex mutex_;
   std::condition_variable work_, progress_;
