@@ -146,7 +146,7 @@ class AxisWalker {
   // lock, and threads each keep their own. Effects are kept as values, not
   // pointers into the store: a look then misses the cache once, not three
   // times. Bench row: "full Draw, depth 14, all cores"; 2^13 places (320 KB
-  // a thread) keep that Draw's peak near 64 MB on 15 threads.
+  // a thread) keep that Draw's peak below 64 MB on 15 threads.
   TaggedCache<AxisEffect, 13> effects_;
   struct KnownList {
     PartList List{};
