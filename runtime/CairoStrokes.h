@@ -22,7 +22,7 @@
 
 namespace rtl {
 
-class CairoStrokes final : public CairoLines {
+class alignas(64) CairoStrokes final : public CairoLines {
  public:
   // How much a thread takes at a time: strokes (a chunk of the pass), and the
   // bytes of strokes it keeps while the strokes before them are still drawn.
@@ -111,7 +111,9 @@ class CairoStrokes final : public CairoLines {
   // its scratch and lays it once the chunk before is laid (its turn). A slot
   // is refilled once its chunk is laid.
   std::vector<Chunk> ring_;
-  std::uint64_t published_ = 0, taken_ = 0, laid_ = 0;
+  // Lines of their own, apart from what the gathering thread writes at
+  // every segment: the threads write these at every chunk.
+  alignas(64) std::uint64_t published_ = 0, taken_ = 0, laid_ = 0;
   std::mutex mutex_;
   std::condition_variable work_, progress_;
   bool stop_ = false;
